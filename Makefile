@@ -1,7 +1,10 @@
 # Xelmor: `make run` sets up, builds and starts the program; `make test` builds and runs every test.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# WERROR=ON turns the project's compiler warnings into errors (CI and developers' checks).
+WERROR ?= OFF
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS += -DXELMOR_WERROR=$(WERROR)
 
 .PHONY: all deps configure build run test bench fuzz clean
 
@@ -34,7 +37,7 @@ FUZZ_CXX ?= clang++-14
 SECONDS ?= 60
 
 fuzz: deps
-	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DXELMOR_WERROR=$(WERROR)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(SECONDS)
 

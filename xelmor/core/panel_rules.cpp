@@ -146,11 +146,13 @@ PanelTexts PanelTextsOf(const CParameterSet& p) {
 }
 
 void ZeroAnglesAndShifts(PanelTexts& texts) {
+    // assign(count, char) rather than operator=(const char*): GCC 12's optimiser warns falsely
+    // (-Wrestrict) about the inlined copy of a string literal.
     for (std::string& angle : texts.rot)
-        angle = "0";
-    texts.tilt = "0";
-    texts.shiftY = "0";
-    texts.shiftX = "0";
+        angle.assign(1, '0');
+    texts.tilt.assign(1, '0');
+    texts.shiftY.assign(1, '0');
+    texts.shiftX.assign(1, '0');
 }
 
 double IncreaseSpotSize(double size) {

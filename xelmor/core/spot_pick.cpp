@@ -56,7 +56,14 @@ std::string MarkerPositionText(double x, double y) {
 }
 
 std::string MarkerMenuText(double x, double y) {
-    return "(" + FormatNumber(x / 10, 8) + ", " + FormatNumber(y / 10, 8) + ") mm";
+    // Appended piece by piece: "(" + string inlines an insert at the front that GCC 12 warns
+    // about falsely (-Wrestrict) in optimised builds.
+    std::string text(1, '(');
+    text += FormatNumber(x / 10, 8);
+    text += ", ";
+    text += FormatNumber(y / 10, 8);
+    text += ") mm";
+    return text;
 }
 
 ReflectionQuery ParseReflectionQuery(std::string_view text) {
