@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace xelmor {
@@ -228,7 +230,10 @@ TEST(PeakSearchTest, OptionsChangeWhatCounts) {
     const Frame frame = RenderSyntheticFrame(truth, s);
     PeakSearchOptions o;
     EXPECT_EQ(SearchPeaks(frame.View(), s.placement, o).peaks.size(), 2u);
+    // Closer peaks need a window small enough not to reach the neighbour's centre.
     o.minSeparation = 3;
+    EXPECT_EQ(SearchPeaks(frame.View(), s.placement, o).peaks.size(), 2u);
+    o.spotRadius = 1;
     EXPECT_EQ(SearchPeaks(frame.View(), s.placement, o).peaks.size(), 3u);
     o.threshold = 20;
     EXPECT_EQ(SearchPeaks(frame.View(), s.placement, o).peaks.size(), 2u);
@@ -236,6 +241,37 @@ TEST(PeakSearchTest, OptionsChangeWhatCounts) {
     const PeakSearchResult one = SearchPeaks(frame.View(), s.placement, o);
     EXPECT_EQ(one.peaks.size(), 1u);
     EXPECT_EQ(one.dropped, 1u);
+}
+
+TEST(PeakSearchTest, AFlankMaximumDoesNotListItsSpotTwice) {
+    // A broad strong spot with a narrow faint one on its flank, 8 pixels out: the faint one's
+    // square reaches into the strong one's flank and its centroid walks onto the strong spot.
+    SyntheticFrameSettings s;
+    s.width = s.height = 64;
+    s.placement = {6.4, 0.0, 0.0};
+    s.readNoise = 0;
+    s.shotNoise = false;
+    s.slopeX = s.slopeY = 0;
+    s.spotSigma = 2.2;
+    s.peakHeight = 20000;
+    const FramePlacement::Point strong = s.placement.ToFilm(30.3, 31.6, s.width, s.height);
+    Frame frame = RenderSyntheticFrame({{strong.x, strong.y, 1.0, false, false}}, s);
+    s.spotSigma = 0.7;
+    s.peakHeight = 300;
+    s.background = 0;
+    const FramePlacement::Point faint = s.placement.ToFilm(38.3, 31.6, s.width, s.height);
+    const Frame bump = RenderSyntheticFrame({{faint.x, faint.y, 1.0, false, false}}, s);
+    auto& pixels = std::get<std::vector<std::uint16_t>>(frame.pixels);
+    const auto& extra = std::get<std::vector<std::uint16_t>>(bump.pixels);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint16_t>(pixels[i] + extra[i]);
+    const PeakSearchOptions o;
+    const PeakSearchResult r = SearchPeaks(frame.View(), s.placement, o);
+    ASSERT_FALSE(r.peaks.empty());
+    EXPECT_LT(PixelDistance(s, r.peaks[0], {strong.x, strong.y, 1.0, false, false}), kCentroidPx);
+    for (std::size_t i = 0; i < r.peaks.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_GE(PixelDistance(s, r.peaks[i], r.peaks[j]), o.minSeparation) << i << ", " << j;
 }
 
 TEST(PeakSearchTest, NothingToSearch) {

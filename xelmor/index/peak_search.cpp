@@ -17,8 +17,11 @@ namespace {
 
 // sigma of normally distributed noise = 1.4826 x its median absolute deviation.
 constexpr double kMadToSigma = 1.4826;
-// Rounds of moving the centroid's square onto the centroid found.
-constexpr int kCentroidRounds = 3;
+// At most this many rounds of moving a peak's window onto the centroid found in it (a
+// flat-topped saturated spot is first met at a corner of its top), and the step, pixels, below
+// which the window stays.
+constexpr int kCentroidRounds = 20;
+constexpr double kCentroidSettled = 1e-3;
 
 // Runs body(begin, end) over [0, n) in chunks of `chunk`, shared out over the pool's threads
 // when there is a pool with more than one.
@@ -387,6 +390,47 @@ Candidates FindCandidates(const float* v, int width, int height, const Backgroun
     return all;
 }
 
+// The points taken so far, found by a grid of cells as wide as the minimum separation: a point
+// is taken when none lies closer (always, with a separation of 0).
+class SeparationGrid {
+public:
+    SeparationGrid(int width, int height, double minSep)
+        : sep_(minSep), cell_(std::max(1.0, minSep)), nx_(static_cast<int>(width / cell_) + 1),
+          ny_(static_cast<int>(height / cell_) + 1),
+          head_(static_cast<std::size_t>(nx_) * ny_, -1) {}
+
+    bool TakeIfFree(double x, double y) {
+        if (!(sep_ > 0))
+            return true;
+        const int cx = std::clamp(static_cast<int>(x / cell_), 0, nx_ - 1);
+        const int cy = std::clamp(static_cast<int>(y / cell_), 0, ny_ - 1);
+        for (int j = std::max(0, cy - 1); j <= std::min(ny_ - 1, cy + 1); ++j) {
+            for (int i = std::max(0, cx - 1); i <= std::min(nx_ - 1, cx + 1); ++i) {
+                for (int k = head_[static_cast<std::size_t>(j) * nx_ + i]; k >= 0;
+                     k = next_[static_cast<std::size_t>(k)]) {
+                    const Point& q = taken_[static_cast<std::size_t>(k)];
+                    if ((q.x - x) * (q.x - x) + (q.y - y) * (q.y - y) < sep_ * sep_)
+                        return false;
+                }
+            }
+        }
+        const std::size_t cell = static_cast<std::size_t>(cy) * nx_ + cx;
+        next_.push_back(head_[cell]);
+        head_[cell] = static_cast<int>(taken_.size());
+        taken_.push_back({x, y});
+        return true;
+    }
+
+private:
+    struct Point {
+        double x, y;
+    };
+    double sep_, cell_;
+    int nx_, ny_;
+    std::vector<int> head_, next_; // per cell the last point taken in it, per point the one before
+    std::vector<Point> taken_;
+};
+
 // The candidates, highest first, without those closer than the minimum separation to a higher
 // one kept before.
 std::vector<Candidate> Separate(std::vector<Candidate> c, int width, int height, double minSep) {
@@ -395,39 +439,11 @@ std::vector<Candidate> Separate(std::vector<Candidate> c, int width, int height,
             return a.height > b.height;
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    if (!(minSep > 0))
-        return c;
-    const double cellSize = std::max(1.0, minSep);
-    const int gx = static_cast<int>(width / cellSize) + 1,
-              gy = static_cast<int>(height / cellSize) + 1;
-    std::vector<int> head(static_cast<std::size_t>(gx) * gy, -1);
-    std::vector<int> next;
+    SeparationGrid grid(width, height, minSep);
     std::vector<Candidate> kept;
-    const double sep2 = minSep * minSep;
-    for (const Candidate& cand : c) {
-        const int cx = static_cast<int>(cand.x / cellSize),
-                  cy = static_cast<int>(cand.y / cellSize);
-        bool close = false;
-        for (int y = std::max(0, cy - 1); y <= std::min(gy - 1, cy + 1) && !close; ++y) {
-            for (int x = std::max(0, cx - 1); x <= std::min(gx - 1, cx + 1) && !close; ++x) {
-                for (int k = head[static_cast<std::size_t>(y) * gx + x]; k >= 0;
-                     k = next[static_cast<std::size_t>(k)]) {
-                    const double dx = kept[static_cast<std::size_t>(k)].x - cand.x;
-                    const double dy = kept[static_cast<std::size_t>(k)].y - cand.y;
-                    if (dx * dx + dy * dy < sep2) {
-                        close = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if (close)
-            continue;
-        const std::size_t cell = static_cast<std::size_t>(cy) * gx + cx;
-        next.push_back(head[cell]);
-        head[cell] = static_cast<int>(kept.size());
-        kept.push_back(cand);
-    }
+    for (const Candidate& cand : c)
+        if (grid.TakeIfFree(cand.x, cand.y))
+            kept.push_back(cand);
     return kept;
 }
 
@@ -438,48 +454,73 @@ struct Measured {
     bool saturated = false, edge = false;
 };
 
+// The share of pixel p (the unit interval around it) that lies within lo .. hi.
+double Overlap(int p, double lo, double hi) {
+    return std::max(0.0, std::min(p + 0.5, hi) - std::max(p - 0.5, lo));
+}
+
+// The window of a peak: the square of side 2 r + 1 pixels centred on (x, y), pixels on its
+// border counting with the share of them inside, so that the window is centred to a fraction
+// of a pixel. Calls f(x, y, share) for every pixel of the frame that it touches.
+template <class F> void ForWindow(int w, int h, double x, double y, int r, const F& f) {
+    const double x0 = x - r - 0.5, x1 = x + r + 0.5, y0 = y - r - 0.5, y1 = y + r + 0.5;
+    const int px0 = std::max(0, static_cast<int>(std::floor(x0 + 0.5)));
+    const int px1 = std::min(w - 1, static_cast<int>(std::ceil(x1 - 0.5)));
+    const int py0 = std::max(0, static_cast<int>(std::floor(y0 + 0.5)));
+    const int py1 = std::min(h - 1, static_cast<int>(std::ceil(y1 - 0.5)));
+    for (int py = py0; py <= py1; ++py) {
+        const double fy = Overlap(py, y0, y1);
+        if (fy <= 0)
+            continue;
+        for (int px = px0; px <= px1; ++px) {
+            const double fx = Overlap(px, x0, x1);
+            if (fx > 0)
+                f(px, py, fx * fy);
+        }
+    }
+}
+
+// The centroid of a peak: its window, first on the highest pixel, moves onto the centroid of
+// the heights within it (less the floor) until it stays, so that the window lies symmetric
+// about the spot and cuts none of its profile more on one side than on the other.
 Measured Measure(const FrameView& frame, const float* v, const Candidate& c, float sign,
                  const PeakSearchOptions& o) {
     const int w = frame.width, h = frame.height;
     const int r = std::max(0, o.spotRadius);
-    int cx = c.x, cy = c.y;
     const double floor = c.z > 0 ? o.centroidFloor * c.height / c.z : 0;
+    const auto heightAt = [&](int x, int y) {
+        return static_cast<double>(sign * v[static_cast<std::size_t>(y) * w + x]);
+    };
     Measured m;
+    m.x = c.x;
+    m.y = c.y;
     for (int round = 0; round < kCentroidRounds; ++round) {
-        double sw = 0, sx = 0, sy = 0, sum = 0;
-        for (int y = std::max(0, cy - r); y <= std::min(h - 1, cy + r); ++y) {
-            const float* row = v + static_cast<std::size_t>(y) * w;
-            for (int x = std::max(0, cx - r); x <= std::min(w - 1, cx + r); ++x) {
-                const double height = sign * row[x];
-                sum += height;
-                const double weight = height - floor;
-                if (weight > 0) {
-                    sw += weight;
-                    sx += weight * x;
-                    sy += weight * y;
-                }
+        double sw = 0, sx = 0, sy = 0;
+        ForWindow(w, h, m.x, m.y, r, [&](int x, int y, double share) {
+            const double weight = (heightAt(x, y) - floor) * share;
+            if (weight > 0) {
+                sw += weight;
+                sx += weight * x;
+                sy += weight * y;
             }
-        }
-        m.intensity = sum;
-        m.x = sw > 0 ? sx / sw : cx;
-        m.y = sw > 0 ? sy / sw : cy;
-        const int nx = std::clamp(static_cast<int>(std::lround(m.x)), 0, w - 1);
-        const int ny = std::clamp(static_cast<int>(std::lround(m.y)), 0, h - 1);
-        if (nx == cx && ny == cy)
+        });
+        if (!(sw > 0))
             break;
-        cx = nx, cy = ny;
+        const double nx = std::clamp(sx / sw, 0.0, w - 1.0);
+        const double ny = std::clamp(sy / sw, 0.0, h - 1.0);
+        const bool settled =
+            std::fabs(nx - m.x) < kCentroidSettled && std::fabs(ny - m.y) < kCentroidSettled;
+        m.x = nx, m.y = ny;
+        if (settled)
+            break;
     }
-    m.edge = cx - r < 0 || cy - r < 0 || cx + r >= w || cy + r >= h;
     const double overload = frame.Overload();
-    for (int y = std::max(0, cy - r); y <= std::min(h - 1, cy + r) && !m.saturated; ++y) {
-        for (int x = std::max(0, cx - r); x <= std::min(w - 1, cx + r); ++x) {
-            const double raw = frame.At(x, y);
-            if (sign > 0 ? raw >= overload : raw <= 0) {
-                m.saturated = true;
-                break;
-            }
-        }
-    }
+    ForWindow(w, h, m.x, m.y, r, [&](int x, int y, double share) {
+        m.intensity += heightAt(x, y) * share;
+        const double raw = frame.At(x, y);
+        m.saturated = m.saturated || (sign > 0 ? raw >= overload : raw <= 0);
+    });
+    m.edge = m.x - r < 0 || m.y - r < 0 || m.x + r > w - 1 || m.y + r > h - 1;
     return m;
 }
 
@@ -536,6 +577,14 @@ PeakSearchResult SearchPeaks(const FrameView& frame, const FramePlacement& place
             measured[static_cast<std::size_t>(i)] =
                 Measure(frame, v, kept[static_cast<std::size_t>(i)], sign, o);
     });
+    // A maximum on the flank of a spot may lead its square onto that spot: of two centroids
+    // closer than the separation, the one of the higher maximum stays.
+    SeparationGrid centroids(w, h, o.minSeparation);
+    std::size_t distinct = 0;
+    for (const Measured& m : measured)
+        if (centroids.TakeIfFree(m.x, m.y))
+            measured[distinct++] = m;
+    measured.resize(distinct);
     std::stable_sort(measured.begin(), measured.end(), [](const Measured& a, const Measured& b) {
         return a.intensity > b.intensity;
     });
