@@ -1,5 +1,6 @@
 // xelmor-sim: simulates a Laue pattern without a window, from a pattern document or from a
-// crystal and the options, and writes it as JSON, pattern text or a pattern document.
+// crystal and the options, and writes it as JSON, pattern text or a pattern document; reads
+// observed peaks from a peak file or finds them on a recorded image.
 #include <CLI/CLI.hpp>
 
 #include <array>
@@ -22,13 +23,17 @@
 #include "xelmor/core/params.h"
 #include "xelmor/core/prompts.h"
 #include "xelmor/core/simulation.h"
+#include "xelmor/core/worker_pool.h"
 #include "xelmor/files/pattern_doc.h"
 #include "xelmor/files/pattern_text.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/files/spectrum_file.h"
+#include "xelmor/index/peak_file.h"
+#include "xelmor/index/peak_search.h"
 
 #ifdef XELMOR_SIM_IMAGE
 #include "cli/image_output.h"
+#include "cli/recorded_input.h"
 #endif
 
 namespace xelmor {
@@ -38,6 +43,10 @@ namespace {
 constexpr double kFilmMin = 20, kFilmMax = 5000;
 constexpr double kSpotMin = 0.01, kSpotMax = 20;
 constexpr double kAngleLimit = 360; // rotation angles lie in the open interval -360..360
+// The real width of a recorded image, mm, as the recorded-image dialog takes it.
+constexpr double kImageWidthMin = 0.1, kImageWidthMax = 10000;
+// Bad observed-peak input (a peak file or a recorded image) ends the run with this code.
+constexpr int kBadPeakInput = 2;
 
 struct Options {
     std::string pattern; // the pattern form: a document replaces every option below
@@ -61,6 +70,10 @@ struct Options {
     std::optional<double> tolerance;
     std::vector<int> limits;
     std::optional<int> pick;
+    // The observed peaks: a peak file, or a recorded image and its real width in mm; the file
+    // the peaks are written to.
+    std::string peaks, recorded, writePeaks;
+    std::optional<double> imageWidth;
 };
 
 // A step's failure: the program's own message, printed on stderr with a non-zero exit.
@@ -230,10 +243,59 @@ Failure RunLookUpTable(CParameterSet& p, SimulationResult& r, const Options& o,
     return {};
 }
 
+// The checks of the peak options that need no file: a failure ends the run with
+// kBadPeakInput before anything is simulated or written.
+Failure CheckPeakOptions(const Options& o) {
+    if (!o.recorded.empty()) {
+        if (!o.imageWidth)
+            return "--recorded: give the image's real width with --image-width MM.";
+        if (Failure f = CheckRange("--image-width", *o.imageWidth, kImageWidthMin, kImageWidthMax))
+            return f;
+    }
+    if (!o.writePeaks.empty() && o.peaks.empty() && o.recorded.empty())
+        return "--write-peaks: give the peaks with --peaks or --recorded.";
+    return {};
+}
+
+// The observed peaks, strongest first: read from the peak file, or found on the recorded image
+// placed as the view places it (its real width, centred on the film centre of the run). No
+// peaks is a failure.
+Failure LoadObservedPeaks(const Options& o, const SimulationResult& r, PeakList& peaks) {
+    if (!o.peaks.empty()) {
+        PeakFileRead read = ReadPeakFile(o.peaks);
+        if (read.failure)
+            return read.failure->text;
+        peaks = std::move(read.peaks);
+        return {};
+    }
+#ifdef XELMOR_SIM_IMAGE
+    const RecordedFrameRead read = ReadRecordedFrame(o.recorded);
+    if (!read.frame)
+        return read.failure.text;
+    const FramePlacement placement{*o.imageWidth, r.runShiftX / 10, r.runShiftY / 10};
+    WorkerPool pool;
+    PeakSearchResult found = SearchPeaks(read.frame->View(), placement, {}, &pool);
+    if (found.peaks.empty())
+        return NoPeaksFoundMessage(o.recorded).text;
+    if (found.dropped > 0)
+        std::cerr
+            << PeaksDroppedMessage(found.peaks.size() + found.dropped, found.peaks.size()).text
+            << '\n';
+    peaks = std::move(found.peaks);
+    return {};
+#else
+    (void)r;
+    return "--recorded: this xelmor-sim was built without Qt's image readers.";
+#endif
+}
+
 Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Options& o,
-                     const CLookUpTable* lut) {
+                     const CLookUpTable* lut, const PeakList* peaks) {
     if (!o.json.empty()) {
-        const std::string json = PatternJson(p, r, lut);
+        Json value = PatternJson(p, r, lut);
+        if (peaks)
+            value["peaks"] = PeaksJson(*peaks);
+        const std::string json = JsonText(value);
         if (o.json == "-") {
             std::fwrite(json.data(), 1, json.size(), stdout);
             std::fflush(stdout);
@@ -257,6 +319,10 @@ Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Op
 #else
         return "--image: this xelmor-sim was built without the Qt image output.";
 #endif
+    }
+    if (!o.writePeaks.empty() && peaks) {
+        if (auto message = SavePeakFile(o.writePeaks, *peaks))
+            return message->text;
     }
     return {};
 }
@@ -354,6 +420,23 @@ int Run(int argc, char** argv) {
                    "simulate the orientation of this row of the look-up table (1 = first)")
         ->needs(lut)
         ->option_text("N");
+    CLI::Option* peakFile =
+        app.add_option("--peaks", o.peaks,
+                       "observed peaks: x y [intensity] in film mm, one a line; adds \"peaks\" "
+                       "to the JSON")
+            ->option_text("FILE.peaks");
+    CLI::Option* recorded =
+        app.add_option("--recorded", o.recorded,
+                       "find the observed peaks on this recorded image (8- or 16-bit grey BMP, "
+                       "PNG, JPEG or TIFF), placed as the view shows it; adds \"peaks\" to the "
+                       "JSON")
+            ->excludes(peakFile)
+            ->option_text("IMAGE");
+    app.add_option("--image-width", o.imageWidth, "real width of the recorded image")
+        ->needs(recorded)
+        ->option_text("MM");
+    app.add_option("--write-peaks", o.writePeaks, "write the observed peaks, strongest first")
+        ->option_text("FILE.peaks");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -366,6 +449,11 @@ int Run(int argc, char** argv) {
             if (option->count() > 0)
                 return app.exit(CLI::ExcludesError(pattern->get_name(), option->get_name()));
         }
+    }
+
+    if (Failure f = CheckPeakOptions(o)) {
+        std::cerr << *f << '\n';
+        return kBadPeakInput;
     }
 
     CParameterSet p;
@@ -389,8 +477,17 @@ int Run(int argc, char** argv) {
     CLookUpTable table;
     if (!failure && !o.lut.empty())
         failure = RunLookUpTable(p, result, o, table);
+    PeakList peaks;
+    const bool observed = !o.peaks.empty() || !o.recorded.empty();
+    if (!failure && observed) {
+        if (Failure f = LoadObservedPeaks(o, result, peaks)) {
+            std::cerr << *f << '\n';
+            return kBadPeakInput;
+        }
+    }
     if (!failure)
-        failure = WriteOutputs(p, result, o, o.lut.empty() ? nullptr : &table);
+        failure = WriteOutputs(p, result, o, o.lut.empty() ? nullptr : &table,
+                               observed ? &peaks : nullptr);
     if (failure) {
         std::cerr << *failure << '\n';
         return 1;

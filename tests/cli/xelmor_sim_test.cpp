@@ -1,65 +1,24 @@
 // The batch simulator end to end: arguments or a pattern document in, JSON, pattern text and
 // pattern documents out, errors on stderr.
+#include "tests/cli/sim_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
 
+using namespace xelmor_sim_test;
+
 constexpr double kPrinted = 5e-3; // the reference values are printed to about six digits
 // A read document's run recomputes Isat as Imax times the saturation fraction it saved.
 constexpr double kLevelRounding = 1e-14;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs xelmor-sim with the arguments (already quoted for the shell).
-Outcome Sim(const std::string& args) {
-    const std::string dir = ::testing::TempDir();
-    const std::string err = dir + "/xelmor_sim_stderr.txt";
-    const std::string cmd = std::string("'") + XELMOR_SIM + "' " + args + " 2>'" + err + "'";
-    Outcome o;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return o;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        o.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.err = Slurp(err);
-    return o;
-}
-
-std::string Data(const char* name) {
-    return std::string("'") + XELMOR_TEST_DATA + "/sim/" + name + "'";
-}
-
-// The reference case: silicon a = 5.431, flat spectrum 0.2..2.19 A, ranges 4, defaults otherwise.
-std::string ReferenceArgs() {
-    return "--crystal " + Data("silicon-5.431.struct") + " --spectrum " +
-           Data("flat-0.2-2.19.spct") + " --range 4 4 4";
-}
 
 TEST(XelmorSim, ReferencePatternAsJson) {
     const Outcome o = Sim(ReferenceArgs() + " --json -");
@@ -122,15 +81,6 @@ TEST(XelmorSim, DeliveredFilesMakeAPattern) {
         Sim("--crystal '" + std::string(XELMOR_BIN_DIR) + "/Silicon.struct' --json -");
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_GT(nlohmann::json::parse(o.out)["spots"].size(), 10u);
-}
-
-std::string Temp(const std::string& name) {
-    return ::testing::TempDir() + "/xelmor_sim_test_" + name;
-}
-
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 TEST(XelmorSim, SavedPatternReadsBackAsTheSamePattern) {
@@ -340,8 +290,8 @@ TEST(XelmorSim, ImageOfThePattern) {
     const int x = 200 + static_cast<int>(q * j["spots"][0]["x"].get<double>());
     const int y = 150 - static_cast<int>(q * j["spots"][0]["y"].get<double>());
     const std::size_t stride = (width * 3 + 3) / 4 * 4;
-    const std::size_t at = LittleEndian(b, 10, 4) + (height - 1 - static_cast<std::size_t>(y)) *
-                                                        stride +
+    const std::size_t at = LittleEndian(b, 10, 4) +
+                           (height - 1 - static_cast<std::size_t>(y)) * stride +
                            static_cast<std::size_t>(x) * 3;
     ASSERT_LT(at + 2, b.size());
     EXPECT_EQ(static_cast<std::uint8_t>(b[at]), 0);       // blue

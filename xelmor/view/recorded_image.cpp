@@ -30,12 +30,16 @@ QImage StretchGray16(const QImage& gray16) {
     return out;
 }
 
-std::optional<RecordedImage> LoadRecordedImage(const QString& path) {
+QImage ReadRecordedFile(const QString& path) {
     if (QImageReader::allocationLimit() < kRecordedImageAllocationLimitMb)
         QImageReader::setAllocationLimit(kRecordedImageAllocationLimitMb);
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    QImage image = reader.read();
+    return reader.read();
+}
+
+std::optional<RecordedImage> LoadRecordedImage(const QString& path) {
+    QImage image = ReadRecordedFile(path);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return std::nullopt;
     RecordedImage out;

@@ -24,6 +24,10 @@ struct RecordedImage {
 // display copy fit with room to spare.
 inline constexpr int kRecordedImageAllocationLimitMb = 1024;
 
+// Decodes the image file at `path` through Qt's image readers, with room for large CCD frames
+// and without applying an orientation tag. A null image when the file cannot be decoded.
+QImage ReadRecordedFile(const QString& path);
+
 // Decodes the BMP, JPEG or TIFF file at `path` through Qt's image readers. A 16-bit greyscale
 // image (as CCD cameras write) is shown scaled linearly from its darkest pixel (black) to its
 // brightest (white); an image of one grey value is shown black. Nothing when the file cannot
