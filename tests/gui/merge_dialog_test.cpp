@@ -188,6 +188,18 @@ private slots:
         QCOMPARE(s.doc->m_Merge2.nRecords(), 1); // the other slot is untouched
     }
 
+    void fileBoxesAreColouredEdits() {
+        CDlgMerge d(MergeSlot(1), MergeSlot(2));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (int id : {1103, 1128}) {
+            QLineEdit* box = Child<QLineEdit>(d, id);
+            QVERIFY(box->isReadOnly());
+            const QPoint middle(box->width() / 2, box->height() / 2);
+            QCOMPARE(box->grab().toImage().pixelColor(middle), QColor(180, 255, 255));
+        }
+    }
+
     void spotSizeLimits_data() {
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("text");

@@ -13,6 +13,7 @@
 #include "structfile/number_format.h"
 #include "xelmor/app/seams.h"
 #include "xelmor/core/prompts.h"
+#include "xelmor/panel/input_controls.h"
 
 namespace xelmor {
 
@@ -49,12 +50,8 @@ CDlgMerge::CDlgMerge(const MergeSlot& slot1, const MergeSlot& slot2, QWidget* pa
         auto* box = new QGroupBox(this);
         auto* grid = new QGridLayout(box);
 
-        c.file = new QLineEdit(box);
+        c.file = new CEdit_Color(box);
         c.file->setObjectName(Id(ids.file));
-        c.file->setReadOnly(true);
-        QPalette pal = c.file->palette();
-        pal.setColor(QPalette::Base, QColor(255, 255, 225));
-        c.file->setPalette(pal);
         auto* fileLabel = new QLabel(QString::fromLatin1(ids.label), box);
         fileLabel->setBuddy(c.file);
         c.import = new QPushButton(QStringLiteral("Import..."), box);
