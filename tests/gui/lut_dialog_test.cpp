@@ -4,6 +4,7 @@
 // that takes no input while a long search runs.
 #include <QtTest>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -227,6 +229,32 @@ private slots:
         t.dlg->ShowTable();
         QCOMPARE(t.List()->count(), rows);
         QCOMPARE(t.Count(), count);
+    }
+
+    // A refilled list shows its first row, wherever the old rows were scrolled to: a click on
+    // the second row in view simulates the second row.
+    void refilledListShowsItsFirstRow() {
+        Table t;
+        t.s.Simulate();
+        t.dlg->ShowTable();
+        QVERIFY(QTest::qWaitForWindowExposed(t.dlg));
+        t.Mark(200, 100, -150, 250);
+        Child<QComboBox>(t.dlg, 1241)->setEditText(QStringLiteral("1"));
+        Button(t.dlg, 1232)->click();
+        QListWidget* list = t.List();
+        const int n = list->count();
+        const int rowHeight = list->sizeHintForRow(0);
+        QVERIFY(n * rowHeight > 3 * list->viewport()->height());
+        list->scrollToBottom();
+        QApplication::processEvents();
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        Button(t.dlg, 1232)->click();
+        QApplication::processEvents();
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->itemAt(QPoint(4, rowHeight / 2)), list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(8, rowHeight * 3 / 2));
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(t.Count(), QStringLiteral("2  of %1").arg(n));
     }
 
     void messagesOfTheButtons() {

@@ -378,6 +378,9 @@ void CDlgLUT::FillList() {
     m_pList->clear();
     m_pList->addItems(rows);
     m_pList->setCurrentRow(-1);
+    // New rows show from the first: a position kept from the old rows would show some other
+    // part of the list than the user expects to see.
+    m_pList->scrollToTop();
     m_bFilling = false;
 }
 
