@@ -236,6 +236,26 @@ private slots:
         QVERIFY(s.messages.messages.empty());
     }
 
+    // A unit checked by a program or a screen reader makes its edit the writable one, as a
+    // click does.
+    void unitConverterActsOnTheUnitsState() {
+        CDlgUnitConvert dlg(1, 0);
+        dlg.show();
+        auto writable = [&] {
+            QList<bool> w;
+            for (int id : {1190, 1104, 1105, 1106, 1107})
+                w << !Child(dlg, id)->isReadOnly();
+            return w;
+        };
+        QCOMPARE(writable(), (QList<bool>{false, true, false, true, false}));
+        AccessibleToggle(Child<QRadioButton>(dlg, 1188));
+        QCOMPARE(writable(), (QList<bool>{true, false, false, true, false}));
+        Child<QRadioButton>(dlg, 1175)->setChecked(true);
+        QCOMPARE(writable(), (QList<bool>{true, false, false, false, true}));
+        AccessibleToggle(Child<QRadioButton>(dlg, 1174));
+        QCOMPARE(writable(), (QList<bool>{true, false, false, true, false}));
+    }
+
     void structureFactorOfSilicon_data() {
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("read"); // the index edits after Calculate
