@@ -12,9 +12,9 @@
 
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/dialogs/dlg_unit_convert.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
 
 using namespace xelmor;
 using namespace xelmor::test;

@@ -13,7 +13,7 @@
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
 #include "xelmor/dialogs/dlg_merge_bitmap.h"
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/ui/recorded_image.h"
 #include "xelmor/view/xelmor_view.h"
 
 using namespace xelmor;

@@ -10,12 +10,12 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/prompts.h"
-#include "xelmor/dialogs/dialog_buttons.h"
 #include "xelmor/files/settings_values.h"
-#include "xelmor/panel/input_controls.h"
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/ui/dialog_buttons.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/recorded_image.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

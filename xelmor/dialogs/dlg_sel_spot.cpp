@@ -13,7 +13,7 @@
 #include <algorithm>
 
 #include "xelmor/core/spot_details.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
 
 namespace xelmor {
 

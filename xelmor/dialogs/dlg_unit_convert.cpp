@@ -12,7 +12,7 @@
 
 #include "structfile/number_format.h"
 #include "xelmor/core/calculators.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
 
 namespace xelmor {
 

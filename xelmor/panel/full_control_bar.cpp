@@ -19,13 +19,13 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/panel_rules.h"
 #include "xelmor/core/simulation.h"
 #include "xelmor/files/settings_values.h"
 #include "xelmor/panel/goniometer_picture.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/app/xelmor_doc.h"
 #include "xelmor/core/export_layout.h"
 #include "xelmor/core/spot_pick.h"
@@ -23,6 +21,8 @@
 #include "xelmor/panel/full_control_bar.h"
 #include "xelmor/tools/dlg_fix_refl_rot.h"
 #include "xelmor/tools/dlg_lut.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 #include "xelmor/view/image_export.h"
 
 namespace xelmor {
