@@ -1,8 +1,8 @@
 #include "xelmor/panel/full_control_bar.h"
 
+#include "xelmor/dialogs/dlg_fix_refl_rot_help.h"
 #include "xelmor/dialogs/dlg_help_intensity.h"
 #include "xelmor/dialogs/first_pattern.h"
-#include "xelmor/tools/dlg_fix_refl_rot_help.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 
 #include <QApplication>
 #include <QCursor>
