@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "xelmor/view/recorded_frame.h"
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/ui/recorded_frame.h"
+#include "xelmor/ui/recorded_image.h"
 
 namespace xelmor {
 

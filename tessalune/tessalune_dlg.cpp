@@ -18,7 +18,7 @@
 #include "tessalune/crystal_density.h"
 #include "tessalune/data_exchange.h"
 #include "tessalune/pictures.h"
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::tessalune {
 

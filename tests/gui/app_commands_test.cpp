@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
+#include "xelmor/ui/commands.h"
 
 using namespace xelmor;
 using namespace xelmor::test;

@@ -12,7 +12,8 @@
 
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/dialogs/dlg_merge_bitmap.h"
+#include "xelmor/ui/recorded_image.h"
 #include "xelmor/view/xelmor_view.h"
 
 using namespace xelmor;
@@ -100,6 +101,20 @@ private slots:
         QCOMPARE(s.doc->m_BackPixelHeight, 1500);
         QCOMPARE(s.doc->m_BackWidth, w * 10);
         QCOMPARE(s.doc->m_BackHeight, 0.75 * w * 10);
+    }
+
+    // The file name, the pixel size and the real height are shown in coloured read-only
+    // boxes (the values stand at the left; the right end shows the background).
+    void shownValuesAreColouredEdits() {
+        CDlgMergeBitmap d(RecordedImageValues{}, nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (int id : {1103, 1186, 1130, 1129}) {
+            QLineEdit* box = Child<QLineEdit>(d, id);
+            QVERIFY(box->isReadOnly());
+            const QPoint right(box->width() - 6, box->height() / 2);
+            QCOMPARE(box->grab().toImage().pixelColor(right), QColor(180, 255, 255));
+        }
     }
 
     void viewDrawsTheImageAtItsRealSize() {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "xelmor/view/recorded_frame.h"
+#include "xelmor/ui/recorded_frame.h"
 
 using namespace xelmor;
 

@@ -10,19 +10,19 @@
 #include <array>
 
 #include "xelmor/app/about_dlg.h"
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/app/xelmor_app.h"
-#include "xelmor/app/xelmor_doc.h"
 #include "xelmor/core/calculators.h"
-#include "xelmor/dialogs/dlg_calib_zoom.h"
 #include "xelmor/dialogs/dlg_angles.h"
+#include "xelmor/dialogs/dlg_calib_zoom.h"
 #include "xelmor/dialogs/dlg_equation.h"
 #include "xelmor/dialogs/dlg_index_font.h"
 #include "xelmor/dialogs/dlg_sel_spot.h"
 #include "xelmor/dialogs/dlg_unit_convert.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/panel/full_control_bar.h"
 #include "xelmor/tools/dlg_lut.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 #include "xelmor/view/xelmor_view.h"
 
 namespace xelmor {

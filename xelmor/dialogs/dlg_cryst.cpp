@@ -11,10 +11,10 @@
 
 #include "structfile/elements.h"
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/dialogs/dialog_pictures.h"
 #include "xelmor/dialogs/first_pattern.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

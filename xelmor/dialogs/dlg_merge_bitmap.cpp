@@ -10,11 +10,12 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/prompts.h"
-#include "xelmor/dialogs/dialog_buttons.h"
 #include "xelmor/files/settings_values.h"
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/ui/dialog_buttons.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/recorded_image.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
@@ -24,13 +25,10 @@ namespace {
 constexpr double kRealWidthMin = 0.1, kRealWidthMax = 10000.0;
 constexpr int kDecimals = 8;
 
+// A read-only coloured box that shows a value.
 QLineEdit* ShownValue(const char* id, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+    auto* edit = new CEdit_Color(parent);
     edit->setObjectName(QLatin1String(id));
-    edit->setReadOnly(true);
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, QColor(255, 255, 225));
-    edit->setPalette(pal);
     return edit;
 }
 

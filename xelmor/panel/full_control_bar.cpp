@@ -1,8 +1,8 @@
 #include "xelmor/panel/full_control_bar.h"
 
+#include "xelmor/dialogs/dlg_fix_refl_rot_help.h"
 #include "xelmor/dialogs/dlg_help_intensity.h"
 #include "xelmor/dialogs/first_pattern.h"
-#include "xelmor/tools/dlg_fix_refl_rot_help.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -19,13 +19,13 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/panel_rules.h"
 #include "xelmor/core/simulation.h"
 #include "xelmor/files/settings_values.h"
 #include "xelmor/panel/goniometer_picture.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/core/panel_rules.h"
 #include "xelmor/core/params.h"
-#include "xelmor/panel/input_controls.h"
 #include "xelmor/tools/dlg_frr_perpend.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

@@ -11,18 +11,18 @@
 #include <algorithm>
 #include <string_view>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
-#include "xelmor/app/xelmor_doc.h"
 #include "xelmor/core/export_layout.h"
 #include "xelmor/core/spot_pick.h"
 #include "xelmor/dialogs/dlg_export_image.h"
 #include "xelmor/dialogs/dlg_film_size.h"
 #include "xelmor/dialogs/dlg_merge_bitmap.h"
 #include "xelmor/dialogs/dlg_sel_spot.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/panel/full_control_bar.h"
 #include "xelmor/tools/dlg_fix_refl_rot.h"
 #include "xelmor/tools/dlg_lut.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 #include "xelmor/view/image_export.h"
 
 namespace xelmor {

@@ -1,4 +1,4 @@
-#include "xelmor/view/recorded_frame.h"
+#include "xelmor/ui/recorded_frame.h"
 
 #include <QPixelFormat>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/ui/recorded_image.h"
 
 namespace xelmor {
 

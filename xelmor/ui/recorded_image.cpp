@@ -1,4 +1,4 @@
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/ui/recorded_image.h"
 
 #include <QFileInfo>
 #include <QImageReader>

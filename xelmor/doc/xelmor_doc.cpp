@@ -1,15 +1,15 @@
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/dialogs/dlg_merge.h"
 #include "xelmor/dialogs/dlg_struct_fact.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/tools/lab_orientations.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
