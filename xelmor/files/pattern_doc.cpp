@@ -250,7 +250,7 @@ std::optional<Message> ResetPattern(CParameterSet& params, SimulationResult& res
 
 PatternOpenResult ReadPatternDocument(std::string_view bytes, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir) {
+                                      std::string_view programDir, const RunProgress& progress) {
     PatternParseResult parsed = ParsePatternDocument(bytes);
     PatternOpenResult open;
     open.messages = std::move(parsed.messages);
@@ -263,20 +263,26 @@ PatternOpenResult ReadPatternDocument(std::string_view bytes, CParameterSet& par
     result.spots.clear();
     TakeOverPatternDocument(params, std::move(*parsed.document));
     open.status = PatternOpenStatus::Read;
-    open.levelsShown = RunSimulation(params, result);
+    RunProgress follow;
+    if (progress)
+        follow = [&progress](long long done, long long total) {
+            progress(done, total);
+            return true;
+        };
+    open.levelsShown = RunSimulation(params, result, follow).levelsShown;
     return open;
 }
 
 PatternOpenResult OpenPatternDocument(const std::string& path, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir) {
+                                      std::string_view programDir, const RunProgress& progress) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) {
         PatternOpenResult open;
         open.messages.push_back(MakeMessage("Failed to open " + path + "!", MsgIcon::Stop));
         return open;
     }
-    return ReadPatternDocument(bytes, params, result, store, programDir);
+    return ReadPatternDocument(bytes, params, result, store, programDir, progress);
 }
 
 } // namespace xelmor

@@ -110,15 +110,18 @@ struct PatternOpenResult {
 
 // Reads a document from its bytes as the program opens one: on success the content is taken
 // over and the simulation is run; on failure the read's messages are followed by the reset of
-// an empty pattern (and its default spectrum message, if any).
+// an empty pattern (and its default spectrum message, if any). `progress` follows the run; the
+// run goes on whatever it returns.
 PatternOpenResult ReadPatternDocument(std::string_view bytes, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir);
+                                      std::string_view programDir,
+                                      const RunProgress& progress = {});
 
 // Opens the document file at `path` as ReadPatternDocument does. A file that cannot be opened
 // changes nothing and gives "Failed to open " + path + "!" (stop icon).
 PatternOpenResult OpenPatternDocument(const std::string& path, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir);
+                                      std::string_view programDir,
+                                      const RunProgress& progress = {});
 
 } // namespace xelmor
