@@ -4,7 +4,11 @@
 #include <QCursor>
 #include <QFileInfo>
 
+#include <optional>
+#include <utility>
+
 #include "xelmor/app/commands.h"
+#include "xelmor/app/run_progress.h"
 #include "xelmor/app/seams.h"
 #include "xelmor/dialogs/dlg_merge.h"
 #include "xelmor/dialogs/dlg_struct_fact.h"
@@ -52,16 +56,51 @@ void CXelmorDoc::ResetPattern() {
         ShowMessage(nullptr, *spectrum);
 }
 
-void CXelmorDoc::OnUpdateBarToApp() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool levelsShown = RunSimulation(*m_pBar, m_Run);
-    QApplication::restoreOverrideCursor();
+bool CXelmorDoc::OnUpdateBarToApp() {
+    if (m_bRunning)
+        return false;
+    // Until the run is over, also when it fails: no second run, the wait cursor.
+    struct Running {
+        bool& running;
+        explicit Running(bool& flag) : running(flag) {
+            running = true;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        ~Running() {
+            QApplication::restoreOverrideCursor();
+            running = false;
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    };
+    std::optional<Running> running(std::in_place, m_bRunning);
+    // The run works on a copy of the parameter set and into a result of its own, so the window
+    // may repaint the pattern on show while it waits; both are taken over when the run is done.
+    CParameterSet params = *m_pBar;
+    SimulationResult run;
+    run.cache = m_Run.cache;
+    run.spot000X = m_Run.spot000X;
+    run.spot000Y = m_Run.spot000Y;
+    RunOutcome outcome;
+    RunWithProgress(QApplication::activeWindow(), [&](const RunProgress& progress) {
+        outcome = RunSimulation(params, run, progress);
+    });
+    running.reset();
+    if (outcome.stopped) {
+        m_Run.cache = run.cache;
+        emit RunCancelled();
+        return false;
+    }
+    TakeOverRunOutputs(*m_pBar, params);
+    m_Run = std::move(run);
+    const bool levelsShown = outcome.levelsShown;
     m_nSelSpot = -1;
     emit SelectionCleared();
     if (levelsShown)
         emit LevelsChanged();
     emit SpotCountChanged(QString::fromStdString(SpotCountText(static_cast<int>(Spots().size()))));
     emit Updated();
+    return true;
 }
 
 PatternOpenStatus CXelmorDoc::OpenDocument(const QString& path, QWidget* parent) {
@@ -134,10 +173,10 @@ void CXelmorDoc::OnFileSaveAs(QWidget* parent) {
 }
 
 void CXelmorDoc::OnExportTextfile(QWidget* parent) {
-    const QString path = Files().Save(
-        parent, QStringLiteral("Export the pattern as a textfile"),
-        QStringLiteral("Xelmorscope Text Files (*.pdat)|*.pdat|All Files (*.*)|*.*||"),
-        QStringLiteral("pdat"), QString(), QString());
+    const QString path =
+        Files().Save(parent, QStringLiteral("Export the pattern as a textfile"),
+                     QStringLiteral("Xelmorscope Text Files (*.pdat)|*.pdat|All Files (*.*)|*.*||"),
+                     QStringLiteral("pdat"), QString(), QString());
     if (path.isEmpty())
         return;
     const CParameterSet& p = *m_pBar;

@@ -742,6 +742,12 @@ bool RunSimulation(CParameterSet& p, SimulationResult& r) {
     return RunSimulation(p, r, RunProgress{}).levelsShown;
 }
 
+void TakeOverRunOutputs(CParameterSet& to, const CParameterSet& from) {
+    to.m_Isat = from.m_Isat, to.m_Itrunc = from.m_Itrunc, to.m_Imax = from.m_Imax;
+    to.m_Saturate = from.m_Saturate, to.m_Truncate = from.m_Truncate;
+    to.m_bMajorSpot = from.m_bMajorSpot, to.m_bSecondSpot = from.m_bSecondSpot;
+}
+
 std::string SaturatePercentText(double saturate) {
     return FormatNumber(100 * saturate, 2) + "%";
 }

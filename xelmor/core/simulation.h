@@ -56,6 +56,10 @@ struct RunOutcome {
 RunOutcome RunSimulation(CParameterSet& params, SimulationResult& result,
                          const RunProgress& progress);
 
+// Copies what a run writes into the parameter set (the levels and the look-up-table markers)
+// from the parameter set `from` that a run was made on.
+void TakeOverRunOutputs(CParameterSet& to, const CParameterSet& from);
+
 // The text of a level fraction as the panel shows it: 100 x fraction with the number formatter
 // and "%" (saturation with 2 decimals, truncation with 3).
 std::string SaturatePercentText(double saturate);
