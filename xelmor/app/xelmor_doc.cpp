@@ -17,6 +17,37 @@
 
 namespace xelmor {
 
+namespace {
+
+// Until a run is over, also when it fails: no second run, the wait cursor.
+class Running {
+public:
+    explicit Running(bool& flag) : m_running(flag) {
+        m_running = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Running() {
+        QApplication::restoreOverrideCursor();
+        m_running = false;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    bool& m_running;
+};
+
+// The last run's result without its spots, for a run to start from while the window may still
+// paint the spots on show.
+SimulationResult WithoutSpots(SimulationResult& last) {
+    std::vector<CDot> spots = std::move(last.spots);
+    SimulationResult copy = last;
+    last.spots = std::move(spots);
+    return copy;
+}
+
+} // namespace
+
 CXelmorDoc::CXelmorDoc(CParameterSet* params, SettingsStore* settings, QString programDir,
                        QObject* parent)
     : QObject(parent), m_pBar(params), m_pSettings(settings),
@@ -59,33 +90,17 @@ void CXelmorDoc::ResetPattern() {
 bool CXelmorDoc::OnUpdateBarToApp() {
     if (m_bRunning)
         return false;
-    // Until the run is over, also when it fails: no second run, the wait cursor.
-    struct Running {
-        bool& running;
-        explicit Running(bool& flag) : running(flag) {
-            running = true;
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-        ~Running() {
-            QApplication::restoreOverrideCursor();
-            running = false;
-        }
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-    };
-    std::optional<Running> running(std::in_place, m_bRunning);
     // The run works on a copy of the parameter set and into a result of its own, so the window
     // may repaint the pattern on show while it waits; both are taken over when the run is done.
     CParameterSet params = *m_pBar;
-    SimulationResult run;
-    run.cache = m_Run.cache;
-    run.spot000X = m_Run.spot000X;
-    run.spot000Y = m_Run.spot000Y;
+    SimulationResult run = WithoutSpots(m_Run);
     RunOutcome outcome;
-    RunWithProgress(QApplication::activeWindow(), [&](const RunProgress& progress) {
-        outcome = RunSimulation(params, run, progress);
-    });
-    running.reset();
+    {
+        const Running running(m_bRunning);
+        RunWithProgress(QApplication::activeWindow(), [&](const RunProgress& progress) {
+            outcome = RunSimulation(params, run, progress);
+        });
+    }
     if (outcome.stopped) {
         m_Run.cache = run.cache;
         emit RunCancelled();
@@ -104,10 +119,24 @@ bool CXelmorDoc::OnUpdateBarToApp() {
 }
 
 PatternOpenStatus CXelmorDoc::OpenDocument(const QString& path, QWidget* parent) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PatternOpenResult open = OpenPatternDocument(path.toStdString(), *m_pBar, m_Run,
-                                                       *m_pSettings, m_strProgramDir.toStdString());
-    QApplication::restoreOverrideCursor();
+    if (m_bRunning)
+        return PatternOpenStatus::NotOpened;
+    // The document is read and simulated on copies, as a run is; Cancel leaves it unopened.
+    CParameterSet params = *m_pBar;
+    SimulationResult run = WithoutSpots(m_Run);
+    PatternOpenResult open;
+    {
+        const Running running(m_bRunning);
+        RunWithProgress(QApplication::activeWindow(), [&](const RunProgress& progress) {
+            open = OpenPatternDocument(path.toStdString(), params, run, *m_pSettings,
+                                       m_strProgramDir.toStdString(), progress);
+        });
+    }
+    m_Run.cache = run.cache;
+    if (open.status != PatternOpenStatus::NotOpened) {
+        *m_pBar = std::move(params);
+        m_Run = std::move(run);
+    }
     switch (open.status) {
     case PatternOpenStatus::Read:
         m_nSelSpot = -1;

@@ -593,6 +593,7 @@ bool Pass(const RunTables& t, RunCache& cache, double itrunc, std::vector<CDot>&
     BlockResult none;
     std::atomic<int> next{0}, finished{0};
     const std::thread::id caller = std::this_thread::get_id();
+    long long reported = -1; // the last count the caller reported
     auto work = [&] {
         Enumerator e(t, itrunc, largest);
         const bool reports =
@@ -600,8 +601,11 @@ bool Pass(const RunTables& t, RunCache& cache, double itrunc, std::vector<CDot>&
         for (int h = next++; h < blocks && !control.stop; h = next++) {
             e.Block(h, largest ? none : results[h], control.stop);
             const int done = ++finished;
-            if (reports && !(*control.progress)(control.doneBefore + done, control.total))
-                control.stop = true;
+            if (reports) {
+                reported = control.doneBefore + done;
+                if (!(*control.progress)(reported, control.total))
+                    control.stop = true;
+            }
         }
     };
     const long triples = static_cast<long>(blocks) * (t.p.m_Kmax + 1) * (t.p.m_Lmax + 1);
@@ -612,6 +616,11 @@ bool Pass(const RunTables& t, RunCache& cache, double itrunc, std::vector<CDot>&
             cache.pool = std::make_unique<WorkerPool>();
         cache.pool->Run(work);
     }
+    // The other threads may have finished the last blocks: the end of the pass is reported too.
+    const long long end = control.doneBefore + blocks;
+    if (!control.stop && control.progress && *control.progress && reported != end &&
+        !(*control.progress)(end, control.total))
+        control.stop = true;
     if (control.stop)
         return false;
 

@@ -260,16 +260,21 @@ PatternOpenResult ReadPatternDocument(std::string_view bytes, CParameterSet& par
             open.messages.push_back(std::move(*spectrum));
         return open;
     }
-    result.spots.clear();
-    TakeOverPatternDocument(params, std::move(*parsed.document));
+    // The document and its run are taken over together, once the run is complete.
+    CParameterSet next = params;
+    TakeOverPatternDocument(next, std::move(*parsed.document));
+    SimulationResult run;
+    run.cache = result.cache;
+    run.spot000X = result.spot000X;
+    run.spot000Y = result.spot000Y;
+    const RunOutcome outcome = RunSimulation(next, run, progress);
+    result.cache = run.cache;
+    if (outcome.stopped)
+        return {};
+    params = std::move(next);
+    result = std::move(run);
     open.status = PatternOpenStatus::Read;
-    RunProgress follow;
-    if (progress)
-        follow = [&progress](long long done, long long total) {
-            progress(done, total);
-            return true;
-        };
-    open.levelsShown = RunSimulation(params, result, follow).levelsShown;
+    open.levelsShown = outcome.levelsShown;
     return open;
 }
 
