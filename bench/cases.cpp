@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "xelmor/core/geometry.h"
 #include "xelmor/files/spectrum_file.h"
 
 namespace xelmor {
@@ -35,13 +36,46 @@ std::vector<AtomSite> LargeCellAtoms() {
     return atoms;
 }
 
+struct CubicCase {
+    const char* name;
+    double a;
+    int atoms;
+};
+constexpr CubicCase kCubicCases[] = {
+    {"cubic50", 50, 64}, {"cubic100", 100, 64}, {"cubic200", 200, 512}};
+
 } // namespace
+
+std::vector<AtomSite> CubicCellAtoms(int count) {
+    static constexpr int kElements[4] = {26, 8, 14, 20};
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = 1664525u * state + 1013904223u;
+        return static_cast<int>((state >> 8) % 1000) / 1000.0;
+    };
+    std::vector<AtomSite> atoms;
+    for (int i = 0; i < count; ++i) {
+        const double x = next(), y = next(), z = next();
+        atoms.push_back({kElements[i % 4], x, y, z, 1.0});
+    }
+    return atoms;
+}
 
 CParameterSet SimulationCase(std::string_view name, const std::string& dataDir) {
     CParameterSet p;
     ResetParameters(p, DocumentDefaults{});
     const bool reference = name == "si_reference";
-    if (name == "large_cell") {
+    const CubicCase* cubic = nullptr;
+    for (const CubicCase& c : kCubicCases)
+        if (name == c.name)
+            cubic = &c;
+    if (cubic) {
+        TakeOverCrystal(p, {cubic->name, cubic->a, cubic->a, cubic->a, 90, 90, 90,
+                            CubicCellAtoms(cubic->atoms)});
+        p.m_Hmax = p.m_Kmax = p.m_Lmax = DefaultIndexLimit(cubic->a);
+        p.m_Rot1 = 10, p.m_Rot2 = 20, p.m_Rot3 = 30;
+        p.m_RotCrystSeq = 0;
+    } else if (name == "large_cell") {
         TakeOverCrystal(p, {"Large cell", 25, 25, 25, 90, 90, 90, LargeCellAtoms()});
         p.m_Hmax = p.m_Kmax = p.m_Lmax = 75;
         p.m_Rot1 = 10, p.m_Rot2 = 20, p.m_Rot3 = 30;

@@ -16,6 +16,9 @@ namespace xelmor {
 // "si_default": silicon a = 5.4309, ranges 16, the geometry dialog's defaults, NSLS-BM.spct.
 // "large_cell": cubic a = 25 with 8 Fe and 8 O at general positions, ranges 75, rotations
 // 10 20 30 in YXZ, NSLS-BM.spct.
+// "cubic50", "cubic100", "cubic200": cubic a = 50, 100, 200 with 64, 64, 512 atoms (Fe, O, Si,
+// Ca in turn) at the positions of CubicCellAtoms, the geometry dialog's default ranges (three
+// times a), rotations 10 20 30 in YXZ, NSLS-BM.spct.
 // The spectrum file is read from `dataDir`. The pattern is not normalised yet (m_Isat = -1).
 CParameterSet SimulationCase(std::string_view name, const std::string& dataDir);
 
@@ -43,5 +46,8 @@ Frame RenderSyntheticFrame(const PeakList& peaks, const SyntheticFrameSettings& 
 // The spots of a pattern as peaks: film positions in mm, intensities as simulated, in list
 // order (strongest first).
 PeakList PeaksOfPattern(const std::vector<CDot>& spots);
+// `count` atoms at fixed pseudo-random positions with three decimals (a 32-bit linear
+// congruential sequence from a fixed seed), the elements Fe, O, Si, Ca in turn, occupancy 1.
+std::vector<AtomSite> CubicCellAtoms(int count);
 
 } // namespace xelmor

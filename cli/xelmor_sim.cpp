@@ -74,7 +74,44 @@ struct Options {
     // the peaks are written to.
     std::string peaks, recorded, writePeaks;
     std::optional<double> imageWidth;
+    bool progress = false; // show the progress of each run on stderr
 };
+
+// With --progress, each simulation run shows how far it has got on stderr: one line, rewritten
+// in place, that ends when the run is over.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(bool shown) : shown_(shown) {}
+    ~TerminalProgress() {
+        if (percent_ >= 0)
+            std::fputs("\rsimulating 100%\n", stderr);
+    }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    RunProgress Callback() {
+        if (!shown_)
+            return {};
+        return [this](long long done, long long total) {
+            const int percent = total > 0 ? static_cast<int>(100 * done / total) : 100;
+            if (percent != percent_) {
+                percent_ = percent;
+                std::fprintf(stderr, "\rsimulating %3d%%", percent);
+                std::fflush(stderr);
+            }
+            return true;
+        };
+    }
+
+private:
+    bool shown_;
+    int percent_ = -1;
+};
+
+void Simulate(CParameterSet& p, SimulationResult& r, const Options& o) {
+    TerminalProgress line(o.progress);
+    RunSimulation(p, r, line.Callback());
+}
 
 // A step's failure: the program's own message, printed on stderr with a non-zero exit.
 using Failure = std::optional<std::string>;
@@ -239,7 +276,7 @@ Failure RunLookUpTable(CParameterSet& p, SimulationResult& r, const Options& o,
         return "--pick: the look-up table lists " + std::to_string(rows) + " pairs.";
     if (!table.ApplyRow(p, *o.pick - 1))
         return ParallelRowMessage().text;
-    RunSimulation(p, r);
+    Simulate(p, r, o);
     return {};
 }
 
@@ -332,7 +369,9 @@ Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Op
 Failure OpenPattern(CParameterSet& p, SimulationResult& r, const Options& o,
                     const std::string& programDir) {
     const MemorySettingsStore noSettings;
-    const PatternOpenResult open = OpenPatternDocument(o.pattern, p, r, noSettings, programDir);
+    TerminalProgress line(o.progress);
+    const PatternOpenResult open =
+        OpenPatternDocument(o.pattern, p, r, noSettings, programDir, line.Callback());
     if (open.status == PatternOpenStatus::Read)
         return {};
     std::string text;
@@ -437,6 +476,7 @@ int Run(int argc, char** argv) {
         ->option_text("MM");
     app.add_option("--write-peaks", o.writePeaks, "write the observed peaks, strongest first")
         ->option_text("FILE.peaks");
+    app.add_flag("--progress", o.progress, "show the progress of long runs on stderr");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -472,7 +512,7 @@ int Run(int argc, char** argv) {
         if (!failure)
             failure = SetUpDetectorAndRotation(p, o);
         if (!failure)
-            RunSimulation(p, result);
+            Simulate(p, result, o);
     }
     CLookUpTable table;
     if (!failure && !o.lut.empty())

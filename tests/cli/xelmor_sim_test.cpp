@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +55,26 @@ TEST(XelmorSim, PatternTextAndOptionValues) {
     EXPECT_NE(text.find("\r\n-5, 2.5  ! Film Shift X, Y (mm)\r\n"), std::string::npos);
     // A film tilted by 90 degrees runs parallel to the beam: spot 000 is off the film.
     EXPECT_TRUE(nlohmann::json::parse(o.out)["spot000"].is_null());
+}
+
+// --progress shows each run's progress on stderr, as one line rewritten in place, and changes
+// nothing else; without it stderr stays empty.
+TEST(XelmorSim, ProgressOnlyWhenAsked) {
+    const std::string saved = ::testing::TempDir() + "/xelmor_sim_progress.ptn";
+    const Outcome plain = Sim(ReferenceArgs() + " --json - --save '" + saved + "'");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    for (const std::string& args :
+         {ReferenceArgs() + " --progress --json -", "'" + saved + "' --progress --json -"}) {
+        SCOPED_TRACE(args);
+        const Outcome shown = Sim(args);
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_EQ(shown.out, plain.out);
+        ASSERT_GE(shown.err.size(), 2u);
+        EXPECT_EQ(shown.err.front(), '\r');
+        EXPECT_EQ(shown.err.substr(shown.err.rfind('\r')), "\rsimulating 100%\n");
+        EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 1);
+    }
 }
 
 TEST(XelmorSim, FailuresPrintTheProgramsMessage) {

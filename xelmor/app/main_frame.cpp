@@ -119,6 +119,7 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     connect(m_pDoc, &CXelmorDoc::SpotCountChanged, m_pBar, &CFullControlBar::SetSpotCountText);
     connect(m_pDoc, &CXelmorDoc::ParametersChanged, m_pBar, &CFullControlBar::ValuesToControls);
     connect(m_pDoc, &CXelmorDoc::LevelsChanged, m_pBar, &CFullControlBar::ShowLevels);
+    connect(m_pDoc, &CXelmorDoc::RunCancelled, m_pBar, &CFullControlBar::OnRunCancelled);
     connect(m_pDoc, &CXelmorDoc::SelectionCleared, m_pBar, &CFullControlBar::ClearSelectedSpot);
     connect(m_pDoc, &CXelmorDoc::SelectionCleared, m_pSelSpot, &CDlgSelSpot::Clear);
     connect(m_pDock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });

@@ -38,8 +38,13 @@ public:
     // Brings the document and the parameter set to the start of a new pattern; a default
     // spectrum that cannot be read is reported.
     void ResetPattern();
-    // Command 32878: runs the simulation and asks the views to update.
-    void OnUpdateBarToApp();
+    // Command 32878: runs the simulation and asks the views to update. A long run shows its
+    // progress with Cancel; a cancelled run changes nothing and sends RunCancelled. Returns
+    // whether the run was made: false when cancelled, or when asked for while a run is under
+    // way (by a timer or a posted command), which is refused without a signal.
+    bool OnUpdateBarToApp();
+    // Whether a run is under way (its window waits for it).
+    bool IsRunning() const { return m_bRunning; }
 
     // Reads the pattern document at `path` and shows what the read reports. Read: the document
     // takes the file's name. Reset: the content could not be read; the document is an empty
@@ -93,6 +98,9 @@ signals:
     void LevelsChanged();
     // A document file was read or written under this path (the recent-file list takes it).
     void FileUsed(const QString& path);
+    // The user cancelled a run: the pattern and the parameter set are those before it, and
+    // whoever changed the parameters for it puts them back.
+    void RunCancelled();
 
 private:
     // The document's own part of a reset: merge slots, recorded image and selection.
@@ -110,6 +118,7 @@ private:
     std::function<void()> m_applyOrientation;
     QString m_strTitle;
     QString m_strPathName;
+    bool m_bRunning = false;
 };
 
 // The file filter of pattern documents in the file dialogs.

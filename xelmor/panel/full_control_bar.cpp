@@ -490,6 +490,8 @@ void CFullControlBar::ZeroSixEdits() {
 }
 
 void CFullControlBar::OnUpdateBar() {
+    if (m_bUpdating)
+        return;
     const SimulateBlock block = CanSimulate(*m_pParams);
     if (block != SimulateBlock::None) {
         RefuseInputs(block, true);
@@ -506,6 +508,7 @@ void CFullControlBar::OnUpdateBar() {
     texts.saturate = TextOf(m_pSaturate);
     texts.truncate = TextOf(m_pTruncate);
 
+    const CParameterSet before = *m_pParams;
     const PanelReading read = ReadPanel(*m_pParams, texts);
     Show(m_pZoom, read.texts.zoom);
     Show(m_pD, read.texts.distance);
@@ -520,7 +523,22 @@ void CFullControlBar::OnUpdateBar() {
     if (read.zoomChanged)
         Send(ID_ZOOM_CALIB);
     // The run rescales the levels, refills the spot list and shows the spot count.
+    m_bUpdating = true;
+    m_bRunCancelled = false;
     Send(ID_UPDATE_BAR_TO_APP);
+    m_bUpdating = false;
+    if (m_bRunCancelled) {
+        // The pattern on show is the one before this cycle: so are its parameters.
+        *m_pParams = before;
+        ValuesToControls();
+        if (read.zoomChanged)
+            Send(ID_ZOOM_CALIB);
+    }
+}
+
+void CFullControlBar::OnRunCancelled() {
+    if (m_bUpdating)
+        m_bRunCancelled = true;
 }
 
 void CFullControlBar::ValuesToControls() {

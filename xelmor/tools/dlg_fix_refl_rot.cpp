@@ -259,6 +259,14 @@ void CDlgFixReflRot::OnAutoRotate() {
 }
 
 void CDlgFixReflRot::AutoRotateStep() {
+    // A long run lets the window's events through while it is waited for, the timer's too.
+    if (m_bStepping)
+        return;
+    m_bStepping = true;
+    struct Stepping {
+        bool& flag;
+        ~Stepping() { flag = false; }
+    } stepping{m_bStepping};
     CParameterSet& p = *m_pBar;
     const double step = ClampAutoStep(Read(m_pStep->currentText()));
     if (step != Read(m_pStep->currentText()))

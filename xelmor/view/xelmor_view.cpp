@@ -398,12 +398,19 @@ void CXelmorView::OnFilmSize() {
     if (RunModal(dialog) != QDialog::Accepted)
         return;
     const SizeDialogValues& out = dialog.Values();
+    const int exportWidth = m_ExportWidth;
+    const double width = p.m_FilmWidth, height = p.m_FilmHeight;
     m_ExportWidth = RescaledExportWidth(m_ExportWidth, out.width * 10, p.m_FilmWidth);
     p.m_FilmWidth = out.width * 10;
     p.m_FilmHeight = out.height * 10;
     RecomputeScale();
-    if (p.m_bGeometrySet)
-        m_pDoc->OnUpdateBarToApp();
+    if (p.m_bGeometrySet && !m_pDoc->OnUpdateBarToApp()) {
+        // The run was cancelled: the pattern on show keeps its film.
+        m_ExportWidth = exportWidth;
+        p.m_FilmWidth = width;
+        p.m_FilmHeight = height;
+        RecomputeScale();
+    }
 }
 
 void CXelmorView::OnSpotSize() {
