@@ -2,6 +2,7 @@
 // space-group symmetry into every atom of the conventional cell.
 #pragma once
 
+#include "structfile/cif_reader.h"
 #include "structfile/struct_file.h"
 
 #include <optional>
@@ -9,19 +10,6 @@
 #include <string_view>
 
 namespace xelmor {
-
-// The most atoms a cell read from a CIF file may hold after the expansion (the editor's limit
-// for a structure): a file asking for more is refused rather than filling the memory.
-inline constexpr int kMaxCifAtoms = 9999;
-
-// The most distinct symmetry operators a conventional cell of a space group has (F m -3 m).
-inline constexpr int kMaxSymmetryOperators = 192;
-
-// Copies of one atom site closer than this (Angstrom) are one atom on a special position.
-// Coordinates printed with three or four decimals (0.3333 for 1/3) put the copies of a special
-// position up to a few hundredths of an Angstrom apart in large cells; distinct atoms are
-// never this close.
-inline constexpr double kCifMergeDistance = 0.05;
 
 struct CifParseResult {
     // The crystal: name, cell, and every atom of the cell, site by site in file order, each
@@ -39,13 +27,10 @@ struct CifParseResult {
 // Reads the text of a CIF file (a leading byte order mark is skipped). The first data block
 // with a cell and atom sites is used. The symmetry comes from the block's list of operators
 // when it has one, else from its Hall symbol, else its Hermann-Mauguin symbol, else its
-// space-group number; a block with none of them is taken as P 1. Never throws.
+// space-group number; a block with none of them is taken as P 1. Every operator is applied to
+// every site; copies of a site that coincide are one atom, sites of different elements on one
+// position (a mixed site) stay apart. Never throws.
 CifParseResult ParseCif(std::string_view text);
-
-// The element of a CIF type symbol or atom label: oxidation states and numbering are dropped
-// ("O2-" and "O12" are O, "Ti4+" is Ti, "Fe1a" is Fe, "D" is H). 0 when the text names no
-// element of the table H to U ("Pu1", "X", "Q5").
-int CifElement(std::string_view symbolOrLabel);
 
 // Whether the path names a CIF file: its extension is "cif" in any case.
 bool IsCifPath(std::string_view path);

@@ -116,6 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"Al", 12}, {"O", 18}},
                   3.987,
                   "the Hermann-Mauguin symbol 'R -3 c' (R -3 c:H)"},
+        // The number alone; the rhombohedral angles choose the setting of R -3 c.
+        Published{"calcite-rhombohedral.cif",
+                  "Calcite",
+                  10,
+                  {{"Ca", 2}, {"C", 2}, {"O", 6}},
+                  2.711,
+                  "the space-group number 167 (R -3 c:R)"},
         Published{"zincite.cif",
                   "Zincite",
                   4,
@@ -231,6 +238,29 @@ TEST(Cif, TagSpellingsReadAlike) {
         ParseCif(Renamed(test::FileBytes(CifPath("quartz.cif")), "_symmetry_equiv_pos_as_xyz",
                          "_space_group_symop_operation_xyz"));
     EXPECT_EQ(quartzCurrent.data, quartz.data);
+}
+
+// Symbols written without blanks, with the subscript marks of some programs, with the setting
+// after a blank, or in the older cubic notation without bars name the same group.
+TEST(Cif, SymbolSpellings) {
+    const std::pair<const char*, std::vector<const char*>> files[] = {
+        {"nacl.cif", {"Fm-3m", "F m 3 m", "Fm3m", "F_m_-3_m"}},
+        {"corundum.cif", {"R-3c", "R -3 c H", "R -3 c:H", "r -3 c"}},
+        {"zincite.cif", {"P6_3mc", "P 63mc"}}};
+    for (const auto& [file, spellings] : files) {
+        const std::string text = test::FileBytes(CifPath(file));
+        const CifParseResult expected = ParseCif(text);
+        ASSERT_TRUE(expected.data) << expected.error;
+        const std::size_t open = text.find('\'', text.find("_H-M")) + 1;
+        const std::size_t length = text.find('\'', open) - open;
+        for (const char* spelling : spellings) {
+            std::string changed = text;
+            changed.replace(open, length, spelling);
+            const CifParseResult r = ParseCif(changed);
+            ASSERT_TRUE(r.data) << spelling << ": " << r.error;
+            EXPECT_EQ(*r.data, *expected.data) << spelling;
+        }
+    }
 }
 
 TEST(Cif, FirstBlockWithCellAndAtomsIsUsedAndNamed) {
@@ -398,6 +428,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"wrong symbol beside a number",
                 kCell + "_space_group_name_H-M_alt 'P 2/q'\n_space_group_IT_number 1\n" + kSites,
                 "unknown space group 'P 2/q'"},
+        // The symbol of the hexagonal setting on a rhombohedral cell, a hexagonal group on a
+        // cell without its 120 degrees.
+        BadFile{"hexagonal setting on rhombohedral axes",
+                "data_x\n_cell_length_a 6.375\n_cell_length_b 6.375\n_cell_length_c 6.375\n"
+                "_cell_angle_alpha 46.08\n_cell_angle_beta 46.08\n_cell_angle_gamma 46.08\n"
+                "_space_group_name_Hall '-R 3 2\"c'\n" +
+                    kSites,
+                "the cell does not have the symmetry of the Hall symbol '-R 3 2\"c' (R -3 c:H): "
+                "the operator '-y,x-y,z' changes its shape"},
+        BadFile{"hexagonal group on a square cell",
+                kCell + "_symmetry_space_group_name_H-M 'P 63 m c'\n" + kSites,
+                "the cell does not have the symmetry of the Hermann-Mauguin symbol 'P 63 m c' "
+                "(P 63 m c): the operator 'x-y,x,z+1/2' changes its shape"},
         BadFile{"unreadable operator",
                 kCell + "loop_\n_space_group_symop_operation_xyz\nx,y,z\n'x, y'\n" + kSites,
                 "unreadable symmetry operator 'x, y' for _space_group_symop_operation_xyz in "
