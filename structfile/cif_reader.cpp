@@ -40,6 +40,9 @@ constexpr double kTranslationRounding = 0.01;
 // Labels listed by name in the note before the rest is only counted.
 constexpr std::size_t kListedLabels = 8;
 constexpr double kRightAngle = 90.0;
+// The cell lengths both programs' dialogs take (Angstrom); beyond them the cell's metric would
+// overflow or vanish in the expansion.
+constexpr double kMinLength = 0.001, kMaxLength = 5000.0;
 // How far (relative) a symmetry operator may change a product of the cell's edge vectors: a
 // cell's edges printed as 4.7602 and 4.7603 have one shape.
 constexpr double kCellSymmetryTolerance = 0.005;
@@ -241,9 +244,9 @@ bool ReadCell(cif::Block& block, const LineIndex& lines, Cell& cell, std::string
         case NumberState::Ok:
             break;
         }
-        if (!(cell.length[i] > 0.0)) {
+        if (!(cell.length[i] >= kMinLength && cell.length[i] <= kMaxLength)) {
             error = "the cell length " + TagOf(column) + " = " + Text(column, 0) +
-                    " is not above 0" + InLine(lines.Line(column, 0));
+                    " is not from 0.001 to 5000 Angstrom" + InLine(lines.Line(column, 0));
             return false;
         }
     }

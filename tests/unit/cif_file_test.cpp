@@ -405,7 +405,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "data_x\n_cell_length_a -5\n_cell_length_b 5\n"
                 "_cell_length_c 5\n" +
                     kSites,
-                "the cell length _cell_length_a = -5 is not above 0 in line 2"},
+                "the cell length _cell_length_a = -5 is not from 0.001 to 5000 Angstrom in line 2"},
+        BadFile{"huge length",
+                "data_x\n_cell_length_a 5\n_cell_length_b 1e300\n_cell_length_c 5\n" + kSites,
+                "the cell length _cell_length_b = 1e300 is not from 0.001 to 5000 Angstrom in "
+                "line 3"},
         BadFile{"flat angle",
                 "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
                 "_cell_angle_beta 180\n" +
