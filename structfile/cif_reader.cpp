@@ -460,10 +460,72 @@ bool OperatorsFromList(cif::Column& column, const LineIndex& lines, Symmetry& sy
     return true;
 }
 
-void TakeGroup(const gemmi::GroupOps& group, Symmetry& symmetry) {
+// The operators of a group; false when one of them is no symmetry operation of the lattice
+// (a Hall symbol's change of basis may make such).
+bool TakeGroup(const gemmi::GroupOps& group, Symmetry& symmetry) {
     symmetry.ops.clear();
-    for (Op op : group)
+    for (Op op : group) {
+        if (!IsSymmetryOperation(op))
+            return false;
         symmetry.ops.push_back(op.wrap());
+    }
+    return true;
+}
+
+// Whether gemmi's Hall symbol parser may be given the symbol: it writes outside an array for a
+// numeric subscript whose axis it cannot tell (the symbol "-F 4vw 2vw4\""), and overflows on
+// large numbers in a change of basis. A symbol refused here is an unknown space group; every
+// tabulated symbol passes.
+bool SafeHallSymbol(const std::string& hall) {
+    constexpr std::size_t kMaxHallLength = 80;
+    if (hall.size() > kMaxHallLength)
+        return false;
+    const std::size_t open = hall.find('(');
+    if (open != std::string::npos) {
+        const std::size_t close = hall.find(')', open);
+        if (close == std::string::npos)
+            return false;
+        const std::string basis = hall.substr(open + 1, close - open - 1);
+        if (basis.find(',') != std::string::npos) {
+            if (!ParseOperator(basis))
+                return false;
+        } else if (basis.find_first_not_of("0123456789+- \t") != std::string::npos) {
+            return false;
+        }
+    }
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '_'; };
+    const std::string head = hall.substr(0, open);
+    std::size_t i = 0;
+    while (i < head.size() && blank(head[i]))
+        ++i;
+    if (i < head.size() && head[i] == '-')
+        ++i;
+    ++i; // the lattice symbol
+    int pos = 0;
+    while (i < head.size()) {
+        while (i < head.size() && blank(head[i]))
+            ++i;
+        std::size_t end = i;
+        while (end < head.size() && !blank(head[end]))
+            ++end;
+        if (end == i)
+            break;
+        const std::string token = head.substr(i, end - i);
+        ++pos;
+        const std::size_t n = token[0] == '-' ? 1 : 0; // the n-fold order
+        bool subscript = false, axis = false, diagonal = false;
+        for (std::size_t k = n + 1; k < token.size(); ++k) {
+            const char c = token[k];
+            subscript = subscript || (c >= '1' && c <= '5');
+            axis = axis || c == 'x' || c == 'y' || c == 'z';
+            diagonal = diagonal || c == '\'' || c == '"' || c == '*';
+        }
+        // A screw needs its axis: given, or z for the first symbol without a diagonal mark.
+        if (subscript && !axis && (pos != 1 || diagonal))
+            return false;
+        i = end;
+    }
+    return true;
 }
 
 std::string UnknownSpaceGroup(const std::string& symbol) {
@@ -519,9 +581,16 @@ bool ReadSymmetry(cif::Block& block, const LineIndex& lines, const Cell& cell, S
     cif::Column hallColumn = FindColumn(block, kHallTags);
     if (HasValue(hallColumn, 0)) {
         const std::string hall = OneLine(Text(hallColumn, 0));
+        if (!SafeHallSymbol(hall)) {
+            error = UnknownSpaceGroup(hall);
+            return false;
+        }
         try {
             const gemmi::GroupOps group = gemmi::symops_from_hall(hall.c_str());
-            TakeGroup(group, symmetry);
+            if (!TakeGroup(group, symmetry)) {
+                error = UnknownSpaceGroup(hall);
+                return false;
+            }
             const gemmi::SpaceGroup* sg = gemmi::find_spacegroup_by_ops(group);
             symmetry.source = "the Hall symbol '" + hall + "'" + (sg ? " (" + sg->xhm() + ")" : "");
             return true;
@@ -540,7 +609,10 @@ bool ReadSymmetry(cif::Block& block, const LineIndex& lines, const Cell& cell, S
             return false;
         }
         try {
-            TakeGroup(sg->operations(), symmetry);
+            if (!TakeGroup(sg->operations(), symmetry)) {
+                error = UnknownSpaceGroup(hm);
+                return false;
+            }
         } catch (const std::exception&) {
             error = UnknownSpaceGroup(hm);
             return false;
@@ -568,7 +640,10 @@ bool ReadSymmetry(cif::Block& block, const LineIndex& lines, const Cell& cell, S
             return false;
         }
         try {
-            TakeGroup(sg->operations(), symmetry);
+            if (!TakeGroup(sg->operations(), symmetry)) {
+                error = UnknownSpaceGroup(text);
+                return false;
+            }
         } catch (const std::exception&) {
             error = UnknownSpaceGroup(text);
             return false;

@@ -5,6 +5,7 @@
 #include "tests/unit/test_support.h"
 
 #include <gemmi/elem.hpp>
+#include <gemmi/symmetry.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -263,6 +264,53 @@ TEST(Cif, SymbolSpellings) {
     }
 }
 
+// A cell with the shape every setting of the group's crystal system keeps.
+std::string CellFor(const gemmi::SpaceGroup& sg) {
+    const auto cell = [](const char* a, const char* b, const char* c, const char* angles,
+                         const char* gamma) {
+        return std::string("_cell_length_a ") + a + "\n_cell_length_b " + b + "\n_cell_length_c " +
+               c + "\n_cell_angle_alpha " + angles + "\n_cell_angle_beta " + angles +
+               "\n_cell_angle_gamma " + gamma + "\n";
+    };
+    if (sg.ext == 'R')
+        return cell("5", "5", "5", "70", "70");
+    switch (sg.crystal_system()) {
+    case gemmi::CrystalSystem::Triclinic:
+    case gemmi::CrystalSystem::Monoclinic:
+    case gemmi::CrystalSystem::Orthorhombic:
+        return cell("5", "6", "7", "90", "90");
+    case gemmi::CrystalSystem::Tetragonal:
+        return cell("5", "5", "7", "90", "90");
+    case gemmi::CrystalSystem::Trigonal:
+    case gemmi::CrystalSystem::Hexagonal:
+        return cell("5", "5", "7", "90", "120");
+    case gemmi::CrystalSystem::Cubic:
+        break;
+    }
+    return cell("5", "5", "5", "90", "90");
+}
+
+// Every tabulated setting, by its Hall symbol and by its Hermann-Mauguin symbol: a site on a
+// general position gives as many atoms as the group has operations.
+TEST(Cif, EveryTabulatedSettingBySymbol) {
+    for (const gemmi::SpaceGroup& sg : gemmi::spacegroup_tables::main) {
+        const std::size_t order = sg.operations().order();
+        const std::string sites = "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                  "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1234 0.2345 "
+                                  "0.3456\n";
+        const std::string hall =
+            "data_x\n" + CellFor(sg) + "_space_group_name_Hall '" + sg.hall + "'\n" + sites;
+        const CifParseResult byHall = ParseCif(hall);
+        ASSERT_TRUE(byHall.data) << sg.hall << ": " << byHall.error;
+        EXPECT_EQ(byHall.data->atoms.size(), order) << sg.hall;
+        const std::string hm =
+            "data_x\n" + CellFor(sg) + "_space_group_name_H-M_alt '" + sg.xhm() + "'\n" + sites;
+        const CifParseResult byName = ParseCif(hm);
+        ASSERT_TRUE(byName.data) << sg.xhm() << ": " << byName.error;
+        EXPECT_EQ(byName.data->atoms, byHall.data->atoms) << sg.xhm();
+    }
+}
+
 TEST(Cif, FirstBlockWithCellAndAtomsIsUsedAndNamed) {
     const CifParseResult r = ParseFile("two-blocks.cif");
     ASSERT_TRUE(r.data) << r.error;
@@ -428,6 +476,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "unknown space group 'Q 9'"},
         BadFile{"unknown number", kCell + "_space_group_IT_number 231\n" + kSites,
                 "unknown space group '231'"},
+        // Hall symbols that would make gemmi's parser write outside an array or overflow.
+        BadFile{"screw without its axis",
+                kCell + "_space_group_name_Hall '-F 4vw 2vw4\"'\n" + kSites,
+                "unknown space group '-F 4vw 2vw4\"'"},
+        BadFile{"huge change of basis",
+                kCell + "_space_group_name_Hall 'P 1 (x+99999999999999999999,y,z)'\n" + kSites,
+                "unknown space group 'P 1 (x+99999999999999999999,y,z)'"},
+        BadFile{"change of basis to a larger cell",
+                kCell + "_space_group_name_Hall 'P 2y (2*x,y,z)'\n" + kSites,
+                "unknown space group 'P 2y (2*x,y,z)'"},
         // The symbol that comes first decides; a wrong one is not passed over for the next.
         BadFile{"wrong symbol beside a number",
                 kCell + "_space_group_name_H-M_alt 'P 2/q'\n_space_group_IT_number 1\n" + kSites,
