@@ -13,10 +13,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <initializer_list>
 #include <optional>
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -208,6 +208,9 @@ struct Cell {
     double length[3] = {};
     double angle[3] = {kRightAngle, kRightAngle, kRightAngle};
     double metric[3][3] = {}; // G: the squared length of a fractional vector d is d'Gd
+    // The merge distance times the length of each reciprocal axis: no two positions closer
+    // than the merge distance differ by more in that fractional coordinate.
+    double fractionLimit[3] = {};
 };
 
 const std::initializer_list<const char*> kLengthTags[3] = {
@@ -295,6 +298,15 @@ bool ReadCell(cif::Block& block, const LineIndex& lines, Cell& cell, std::string
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             cell.metric[i][j] = g[i][j];
+    // |a*|^2 is the diagonal of G's inverse: a cofactor over the determinant.
+    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                       g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+    const double cofactor[3] = {g[1][1] * g[2][2] - g[1][2] * g[2][1],
+                                g[0][0] * g[2][2] - g[0][2] * g[2][0],
+                                g[0][0] * g[1][1] - g[0][1] * g[1][0]};
+    for (int i = 0; i < 3; ++i)
+        cell.fractionLimit[i] = kCifMergeDistance * std::sqrt(cofactor[i] / det);
     return true;
 }
 
@@ -417,9 +429,21 @@ std::string SpaceGroupName(const std::vector<Op>& ops) {
     return std::string();
 }
 
+// One number for an operator of entries -1, 0, 1 and translations in [0, 1): a cheap key for
+// looking products up among the operators.
+std::int64_t OperatorKey(const Op& op) {
+    std::int64_t key = 0;
+    for (const auto& row : op.rot)
+        for (int v : row)
+            key = key * 3 + (v / Op::DEN + 1);
+    for (int t : op.tran)
+        key = key * Op::DEN + t;
+    return key;
+}
+
 bool OperatorsFromList(cif::Column& column, const LineIndex& lines, Symmetry& symmetry,
                        std::string& error) {
-    std::set<Op> distinct;
+    std::vector<std::int64_t> keys; // sorted
     std::vector<Op> inFileOrder;
     for (int row = 0; row < column.length(); ++row) {
         const std::string text = Text(column, row);
@@ -429,25 +453,33 @@ bool OperatorsFromList(cif::Column& column, const LineIndex& lines, Symmetry& sy
                     InLine(lines.Line(column, row));
             return false;
         }
-        if (distinct.insert(*op).second)
-            inFileOrder.push_back(*op);
-        if (distinct.size() > static_cast<std::size_t>(kMaxSymmetryOperators)) {
+        const std::int64_t key = OperatorKey(*op);
+        const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+        if (at != keys.end() && *at == key)
+            continue;
+        keys.insert(at, key);
+        inFileOrder.push_back(*op);
+        if (keys.size() > static_cast<std::size_t>(kMaxSymmetryOperators)) {
             error = "more than " + std::to_string(kMaxSymmetryOperators) +
                     " different symmetry operators" + InLine(lines.Line(column, row));
             return false;
         }
     }
+    const auto listed = [&keys](const Op& op) {
+        return std::binary_search(keys.begin(), keys.end(), OperatorKey(op));
+    };
     // A list that misses an operator would give a cell with atoms missing, and a wrong pattern
     // without a warning: the list must hold the identity and every product of two operators.
-    if (distinct.count(Op::identity()) == 0) {
+    if (!listed(Op::identity())) {
         error = "the symmetry operators lack the identity x,y,z";
         return false;
     }
-    for (const Op& a : distinct) {
-        for (const Op& b : distinct) {
-            if (distinct.count(a * b) == 0) {
+    for (const Op& a : inFileOrder) {
+        for (const Op& b : inFileOrder) {
+            const Op product = a * b;
+            if (!listed(product)) {
                 error = "the symmetry operators are incomplete: '" + a.triplet() +
-                        "' applied after '" + b.triplet() + "' gives '" + (a * b).triplet() +
+                        "' applied after '" + b.triplet() + "' gives '" + product.triplet() +
                         "', which is not listed";
                 return false;
             }
@@ -817,17 +849,23 @@ double IntoCell(double v) {
     return f < 1.0 ? f : 0.0; // -1e-18 would give 1.0 after rounding
 }
 
-double SquaredDistance(const double p[3], const double q[3], const Cell& cell) {
+// Whether two positions in the cell lie closer than the merge distance, the nearest copy in
+// the neighbouring cells counting.
+bool Coincide(const double p[3], const double q[3], const Cell& cell) {
     double d[3];
     for (int i = 0; i < 3; ++i) {
-        d[i] = p[i] - q[i];
-        d[i] -= std::round(d[i]); // the nearest copy in the neighbouring cells
+        d[i] = p[i] - q[i]; // in (-1, 1)
+        d[i] = d[i] > 0.5 ? d[i] - 1.0 : (d[i] < -0.5 ? d[i] + 1.0 : d[i]);
+        // A fractional difference d is the projection of the distance r onto a reciprocal
+        // axis: |d| <= |r| |a*|, so a large one rules the pair out before the metric is asked.
+        if (std::fabs(d[i]) > cell.fractionLimit[i])
+            return false;
     }
     double sum = 0.0;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             sum += d[i] * cell.metric[i][j] * d[j];
-    return sum;
+    return sum < kCifMergeDistance * kCifMergeDistance;
 }
 
 // Every operator applied to every site, coordinates in [0, 1). Copies of one site that
@@ -835,7 +873,6 @@ double SquaredDistance(const double p[3], const double q[3], const Cell& cell) {
 // position (a mixed site) stay apart with their occupancies.
 bool Expand(const std::vector<Site>& sites, const std::vector<Op>& ops, const Cell& cell,
             std::vector<CifAtom>& atoms, std::string& error) {
-    const double limit = kCifMergeDistance * kCifMergeDistance;
     for (const Site& site : sites) {
         const std::size_t first = atoms.size();
         for (const Op& op : ops) {
@@ -855,7 +892,7 @@ bool Expand(const std::vector<Site>& sites, const std::vector<Op>& ops, const Ce
             bool known = false;
             for (std::size_t k = first; k < atoms.size() && !known; ++k) {
                 const double q[3] = {atoms[k].x, atoms[k].y, atoms[k].z};
-                known = SquaredDistance(p, q, cell) < limit;
+                known = Coincide(p, q, cell);
             }
             if (known)
                 continue;
