@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,7 +37,9 @@ std::string Slurp(const std::string& path) {
 // Runs xelmor-sim with the arguments (already quoted for the shell).
 Outcome Sim(const std::string& args) {
     const std::string dir = ::testing::TempDir();
-    const std::string err = dir + "/xelmor_sim_stderr.txt";
+    // ctest runs the tests of this program side by side, each in its own process: each needs
+    // a stderr file of its own.
+    const std::string err = dir + "/xelmor_sim_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string cmd = std::string("'") + XELMOR_SIM + "' " + args + " 2>'" + err + "'";
     Outcome o;
     FILE* pipe = popen(cmd.c_str(), "r");
