@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/json_writer.h"
+#include "structfile/cif_file.h"
 #include "structfile/struct_file.h"
 #include "structfile/text_file.h"
 #include "xelmor/core/geometry.h"
@@ -138,9 +139,13 @@ Failure CheckRange(const char* option, double v, double lo, double hi) {
 }
 
 Failure SetUpCrystal(CParameterSet& p, const Options& o) {
-    const StructReadResult read = ReadStructureFile(o.crystal, StructDialect::Xelmor);
+    // A structure file, or a CIF file by its extension; how a CIF file was read is told on
+    // stderr, where messages that do not stop the run go.
+    const StructReadResult read = ReadCrystalFile(o.crystal, StructDialect::Xelmor);
     if (!read.data)
         return read.message.text;
+    if (!read.note.empty())
+        std::cerr << read.note << '\n';
     const StructureData& d = *read.data;
     TakeOverCrystal(p, {d.name, d.a, d.b, d.c, d.alpha, d.beta, d.gamma, d.atoms});
     MarkCrystalChanged(p);
@@ -390,8 +395,8 @@ int Run(int argc, char** argv) {
         app.add_option("PATTERN.ptn", o.pattern,
                        "pattern document to read and simulate, in place of the options up to "
                        "--truncate");
-    app.add_option("--crystal", o.crystal, "crystal structure file (*.struct)")
-        ->option_text("FILE.struct");
+    app.add_option("--crystal", o.crystal, "crystal structure file (*.struct) or CIF file (*.cif)")
+        ->option_text("FILE.struct|.cif");
     app.add_option("--spectrum", o.spectrum,
                    "incident spectrum (*.spct or *.spectrum); default: the delivered NSLS-BM.spct")
         ->option_text("FILE");

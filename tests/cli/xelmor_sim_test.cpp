@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,47 @@ TEST(XelmorSim, DeliveredFilesMakeAPattern) {
         Sim("--crystal '" + std::string(XELMOR_BIN_DIR) + "/Silicon.struct' --json -");
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_GT(nlohmann::json::parse(o.out)["spots"].size(), 10u);
+}
+
+// A CIF file is expanded by its symmetry: silicon in origin choice 2 with its 192 operators
+// simulates the pattern of the delivered structure file, and says on stderr how it was read.
+TEST(XelmorSim, CrystalFromCifFile) {
+    const std::string common = " --spectrum " + Data("flat-0.2-2.19.spct") + " --range 4 4 4 " +
+                               "--rotate 5 -3 8 --json -";
+    const Outcome cif =
+        Sim("--crystal '" + std::string(XELMOR_TEST_DATA) + "/cif/silicon-origin2.cif'" + common);
+    ASSERT_EQ(cif.exitCode, 0) << cif.err;
+    EXPECT_EQ(cif.err, "Data block 'silicon_origin_2': 1 atom site gives 8 atoms in the cell.\n"
+                       "Symmetry from the file's 192 symmetry operators (F d -3 m:2).\n");
+    const Outcome structure =
+        Sim("--crystal '" + std::string(XELMOR_BIN_DIR) + "/Silicon.struct'" + common);
+    ASSERT_EQ(structure.exitCode, 0) << structure.err;
+    // Spots by their indices: equally strong spots may stand in either order.
+    const auto byIndices = [](const std::string& out) {
+        std::map<std::array<int, 3>, double> spots;
+        const nlohmann::json pattern = nlohmann::json::parse(out);
+        for (const nlohmann::json& spot : pattern["spots"])
+            spots[{spot["h"].get<int>(), spot["k"].get<int>(), spot["l"].get<int>()}] =
+                spot["intensity"].get<double>();
+        return spots;
+    };
+    const std::map<std::array<int, 3>, double> a = byIndices(cif.out), b = byIndices(structure.out);
+    ASSERT_GT(b.size(), 10u);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [hkl, intensity] : b) {
+        ASSERT_EQ(a.count(hkl), 1u);
+        EXPECT_NEAR(a.at(hkl), intensity, 1e-9 * intensity);
+    }
+
+    const std::string bad = Temp("bad.cif");
+    Write(bad, "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+               "_space_group_name_H-M_alt 'P 21/q'\nloop_\n_atom_site_label\n"
+               "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n");
+    const Outcome refused = Sim("--crystal '" + bad + "'" + common);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "Cannot read the CIF file " + bad + ":\nunknown space group 'P 21/q'.\n");
 }
 
 TEST(XelmorSim, SavedPatternReadsBackAsTheSamePattern) {
