@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "structfile/struct_file.h"
+#include "xelmor/core/film.h"
 #include "xelmor/core/geometry.h"
 #include "xelmor/files/spectrum_file.h"
 
@@ -45,29 +46,30 @@ CrystalData TriclinicCrystal() {
     return c;
 }
 
-CParameterSet IndexCase(std::string_view name, const std::string& dataDir) {
+std::optional<CrystalData> CrystalFromFile(const std::string& path) {
+    const StructReadResult read = ReadStructureFile(path, StructDialect::Xelmor);
+    if (!read.data)
+        return std::nullopt;
+    const StructureData& d = *read.data;
+    return CrystalData{d.name, d.a, d.b, d.c, d.alpha, d.beta, d.gamma, d.atoms};
+}
+
+CParameterSet SyntheticPattern(const CrystalData& crystal, const PatternSetup& s,
+                               const std::string& dataDir) {
     CParameterSet p;
     ResetParameters(p, DocumentDefaults{});
     SpectrumReadResult spectrum = ReadSpctFile(dataDir + "/NSLS-BM.spct");
     if (spectrum.spectrum)
         InstallSpectrum(p, std::move(*spectrum.spectrum), dataDir + "/NSLS-BM.spct");
-    if (name == "triclinic") {
-        TakeOverCrystal(p, TriclinicCrystal());
-        p.m_RotCrystSeq = 5;
-        p.m_Rot1 = -21, p.m_Rot2 = 14, p.m_Rot3 = 37;
-        p.m_Truncate = 0.003;
-    } else {
-        const StructReadResult read =
-            ReadStructureFile(dataDir + "/Silicon.struct", StructDialect::Xelmor);
-        if (read.data) {
-            const StructureData& d = *read.data;
-            TakeOverCrystal(p, {d.name, d.a, d.b, d.c, d.alpha, d.beta, d.gamma, d.atoms});
-        }
-        p.m_D = 400;
-        p.m_Truncate = 0.0003;
-        p.m_RotCrystSeq = 0;
-        p.m_Rot1 = 12, p.m_Rot2 = -17, p.m_Rot3 = 33;
-    }
+    TakeOverCrystal(p, crystal);
+    p.m_TransOrBack = s.back ? kBackReflection : kTransmission;
+    p.m_D = s.distanceMm * 10;
+    p.m_Tilt = s.tiltDeg;
+    p.m_ShiftX = s.shiftXMm * 10;
+    p.m_ShiftY = s.shiftYMm * 10;
+    p.m_RotCrystSeq = s.sequence;
+    p.m_Rot1 = s.rot1, p.m_Rot2 = s.rot2, p.m_Rot3 = s.rot3;
+    p.m_Truncate = s.truncate;
     p.m_H = 0, p.m_K = 0, p.m_L = 1;
     p.m_h = 1, p.m_k = 0, p.m_l = 0;
     CorrectHorizontal(p.m_Recip, p.m_H, p.m_K, p.m_L, p.m_h, p.m_k, p.m_l);
@@ -77,6 +79,21 @@ CParameterSet IndexCase(std::string_view name, const std::string& dataDir) {
     p.m_bGeometrySet = 1;
     p.m_Isat = -1;
     return p;
+}
+
+CParameterSet IndexCase(std::string_view name, const std::string& dataDir) {
+    PatternSetup s;
+    if (name == "triclinic") {
+        s.sequence = 5;
+        s.rot1 = -21, s.rot2 = 14, s.rot3 = 37;
+        s.truncate = 0.003;
+        return SyntheticPattern(TriclinicCrystal(), s, dataDir);
+    }
+    s.distanceMm = 40;
+    s.rot1 = 12, s.rot2 = -17, s.rot3 = 33;
+    s.truncate = 0.0003;
+    return SyntheticPattern(CrystalFromFile(dataDir + "/Silicon.struct").value_or(CrystalData{}),
+                            s, dataDir);
 }
 
 } // namespace xelmor

@@ -2,6 +2,7 @@
 // pattern (noise, missing weak spots, spurious peaks) and the patterns they are measured on.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,27 @@ PeakList SyntheticPeaks(const SimulationResult& run, const SyntheticPeakOptions&
 // 82, 97, 105 degrees).
 CrystalData TriclinicCrystal();
 
+// The crystal of a structure file (empty when it cannot be read).
+std::optional<CrystalData> CrystalFromFile(const std::string& path);
+
+// How a synthetic pattern is recorded.
+struct PatternSetup {
+    bool back = false;
+    double distanceMm = 50, tiltDeg = 0, shiftXMm = 0, shiftYMm = 0;
+    int sequence = 0;
+    double rot1 = 0, rot2 = 0, rot3 = 0;
+    double truncate = 0.01;
+};
+
+// The pattern of a crystal with the NSLS-BM spectrum of `dataDir`: surface (0 0 1), horizontal
+// (1 0 0) made perpendicular to it, the default ranges, the film of the defaults, the levels not
+// normalised yet.
+CParameterSet SyntheticPattern(const CrystalData& crystal, const PatternSetup& setup,
+                               const std::string& dataDir);
+
 // "cubic": silicon (Silicon.struct of `dataDir`), transmission at 40 mm, rotated 12 -17 33 in
 // YXZ, truncated at 0.03 % (about 100 spots); "triclinic": TriclinicCrystal() at 50 mm,
-// rotated -21 14 37 in ZYX, truncated at 0.3 % (about 125 spots). Both with the NSLS-BM
-// spectrum, the default ranges and the levels not normalised yet.
+// rotated -21 14 37 in ZYX, truncated at 0.3 % (about 125 spots).
 CParameterSet IndexCase(std::string_view name, const std::string& dataDir);
 
 } // namespace xelmor

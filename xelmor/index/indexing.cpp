@@ -178,9 +178,16 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
     HklList first, second;
     std::vector<Candidate> candidates;
     bool done = false;
+    // The most peaks a solution matches so far, and the pair that found it.
+    int bestMatched = -1, bestUsedMatched = 0, bestAtPair = 0;
     for (int b = 1; b < nUsed && !done; ++b) {
         for (int a = 0; a < b && !done; ++a) {
             if (result.pairsTried >= totalPairs || result.simulations >= o.maxSimulations) {
+                done = true;
+                break;
+            }
+            if (o.patiencePairs > 0 && 2 * bestUsedMatched >= nUsed &&
+                result.pairsTried - bestAtPair >= o.patiencePairs) {
                 done = true;
                 break;
             }
@@ -265,6 +272,11 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
                     for (const UsedPeak& u : used)
                         f.usedMatched += u.index == mp.peak ? 1 : 0;
                 const bool enough = f.usedMatched >= stopAt && f.s.matched >= o.minMatched;
+                if (f.s.matched > bestMatched && f.s.matched >= o.minMatched) {
+                    bestMatched = f.s.matched;
+                    bestUsedMatched = f.usedMatched;
+                    bestAtPair = result.pairsTried;
+                }
                 found.push_back(std::move(f));
                 if (enough) {
                     done = true;

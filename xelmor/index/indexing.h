@@ -23,6 +23,10 @@ struct IndexOptions {
     std::array<int, 3> limits{5, 5, 5}; // index limits of the pair search (capped by the ranges)
     int solutions = 10;                // at most this many solutions are listed
     double stopFraction = 0.8;         // stop once a solution explains this much of the peaks used
+    // Once a solution explains at least half of the peaks used, the search also ends after this
+    // many further peak pairs without a better one (spurious strong peaks can keep the best
+    // solution below the stop fraction); 0 never ends it so.
+    int patiencePairs = 10;
     int minMatched = 6;                // a solution matches at least this many peaks
     // Work bounds: the best candidates of one peak pair that are simulated, simulations in all,
     // and peak pairs tried (0: every pair of the peaks used).
