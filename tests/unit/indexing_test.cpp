@@ -272,7 +272,17 @@ TEST(IndexWork, StopsWhenAskedAndStaysBounded) {
     EXPECT_FALSE(r.stopped);
     EXPECT_LE(r.simulations, 20);
     EXPECT_EQ(lastTotal, 28);
-    EXPECT_EQ(calls, r.pairsTried);
+    EXPECT_GE(calls, r.pairsTried);
+    // A stop asked for during a long pair search (large limits) ends it there.
+    o.limits = {15, 15, 15};
+    int heard = 0;
+    const IndexResult inside = IndexPeaks(p, noise, o, [&](long long done, long long) {
+        EXPECT_EQ(done, 0);
+        return ++heard < 3;
+    });
+    EXPECT_TRUE(inside.stopped);
+    EXPECT_EQ(inside.pairsTried, 1);
+    EXPECT_EQ(inside.simulations, 0);
 }
 
 TEST(IndexInputs, ACrystalIsNeeded) {

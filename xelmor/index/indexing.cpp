@@ -205,9 +205,21 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
                 continue;
             const Vec3 n = Unit(Cross(g1, g2));
             const Vec3 m = Cross(g1, n);
-            const PairSearchEnd end =
-                SearchPlanePairs(p.m_Recip, planes, angle, tolRad, first, second);
-            (void)end; // a search that stopped at the row limit still gives its rows
+            // A long pair search (large limits) hears the progress too, and may be stopped.
+            SearchProgress inner;
+            if (progress) {
+                const long long pairsDone = result.pairsTried - 1;
+                inner = [&progress, pairsDone, totalPairs](long long, long long) {
+                    return progress(pairsDone, totalPairs);
+                };
+            }
+            // A search that ends at the row limit still gives its rows.
+            if (SearchPlanePairs(p.m_Recip, planes, angle, tolRad, first, second, inner) ==
+                PairSearchEnd::Stopped) {
+                result.stopped = true;
+                done = true;
+                break;
+            }
             candidates.clear();
             // Only candidates near the best of this pair are simulated: the score of the rest
             // stops early.
