@@ -27,9 +27,18 @@ const std::string kStruct = std::string(XELMOR_TEST_DATA) + "/struct/";
 constexpr double kSamePatternShare = 0.9;
 constexpr double kSamePatternMm = 0.5;
 
+// A monoclinic cell with four atoms at general positions.
+CrystalData MonoclinicCrystal() {
+    return {"Monoclinic", 5.5, 7.1, 6.2, 90, 104, 90,
+            {{20, 0.12, 0.31, 0.07, 1}, {8, 0.41, 0.18, 0.66, 1}, {8, 0.77, 0.52, 0.29, 1},
+             {14, 0.58, 0.86, 0.93, 1}}};
+}
+
 CrystalData Crystal(const std::string& file) {
     if (file == "triclinic")
         return TriclinicCrystal();
+    if (file == "monoclinic")
+        return MonoclinicCrystal();
     const std::string path = file == "Silicon.struct" ? kData + "/" + file : kStruct + file;
     std::optional<CrystalData> c = CrystalFromFile(path);
     EXPECT_TRUE(c) << path;
@@ -117,12 +126,30 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCaseRow{"GaAs", "GaAs.struct", Setup(false, 50, 0, 0, 0, 1, -8, 24, 51, 0.002)},
         IndexCaseRow{"ZnOHexagonal", "ZnO.struct",
                      Setup(false, 45, 0, 0, 0, 3, 17, 9, -28, 0.005)},
+        IndexCaseRow{"Monoclinic", "monoclinic", Setup(false, 50, 0, 0, 0, 0, 41, -7, 19, 0.003)},
         IndexCaseRow{"Triclinic", "triclinic", Setup(false, 50, 0, 0, 0, 5, -21, 14, 37, 0.003)},
         IndexCaseRow{"SiliconBackTiltShift", "Silicon.struct",
                      Setup(true, 35, 8, 4, -3, 4, 7, 31, -12, 0.001)},
         IndexCaseRow{"TriclinicBackTilt", "triclinic",
                      Setup(true, 40, -6, -2, 3, 2, 33, -9, 71, 0.003)}),
     [](const ::testing::TestParamInfo<IndexCaseRow>& info) { return info.param.name; });
+
+TEST(IndexInputs, TheDirectBeamAmongThePeaksIsPassedOver) {
+    // A transmission pattern whose strongest peak is the direct beam leaking past the beam stop:
+    // it has no diffraction direction, so it takes part in no pair and matches no spot.
+    CParameterSet p = IndexCase("cubic", kData);
+    SimulationResult run;
+    RunSimulation(p, run);
+    PeakList peaks = SyntheticPeaks(run);
+    const IndexResult plain = IndexPeaks(p, peaks);
+    peaks.insert(peaks.begin(), ObservedPeak{0, 0, 1e9});
+    const IndexResult withBeam = IndexPeaks(p, peaks);
+    ASSERT_FALSE(plain.solutions.empty());
+    ASSERT_FALSE(withBeam.solutions.empty());
+    EXPECT_EQ(withBeam.solutions.front().matched, plain.solutions.front().matched);
+    EXPECT_EQ(withBeam.solutions.front().peaks, plain.solutions.front().peaks + 1);
+    EXPECT_NE(withBeam.solutions.front().peak1, 0);
+}
 
 // Orientations related by a symmetry of the structure give one pattern; a lattice symmetry
 // that the structure lacks, or a small turn, does not.
