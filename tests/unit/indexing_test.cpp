@@ -261,6 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                      PeaksOnOneSpotMessage(3, 0.5)},
         BadPeaksCase{"NotANumber", {{10, 5, 3}, {kNaN, 5, 2}, {-20, 8, 1}},
                      PeakNotANumberMessage(1)},
+        BadPeaksCase{"FewerThanASolutionMatches", {{10, 5, 3}, {-20, 8, 2}, {31, -4, 1}},
+                     TooFewPeaksMessage(6, 3)},
         BadPeaksCase{"PureNoise", NoisePeaks(60), NoSolutionMessage(6, 60, 0.5)}),
     [](const ::testing::TestParamInfo<BadPeaksCase>& info) { return info.param.name; });
 
@@ -315,7 +317,7 @@ TEST(IndexWork, StopsWhenAskedAndStaysBounded) {
 TEST(IndexInputs, ACrystalIsNeeded) {
     CParameterSet p = IndexCase("cubic", kData);
     FreeCrystal(p);
-    const IndexResult r = IndexPeaks(p, {{10, 5, 2}, {-20, 8, 1}});
+    const IndexResult r = IndexPeaks(p, NoisePeaks(8));
     ASSERT_TRUE(r.message);
     EXPECT_EQ(*r.message, SimulateBlockMessage(SimulateBlock::NoCrystal));
 }

@@ -39,6 +39,13 @@ Message PeakNotANumberMessage(int index) {
                        MsgIcon::Exclamation);
 }
 
+Message TooFewPeaksMessage(int needed, int peaks) {
+    return MakeMessage("Too few observed peaks to index: a solution must explain at least " +
+                           std::to_string(needed) + " peaks, and there are " +
+                           std::to_string(peaks) + ".",
+                       MsgIcon::Exclamation);
+}
+
 Message NoSolutionMessage(int minMatched, int peaks, double radiusMm) {
     return MakeMessage("No orientation found: no candidate places a spot within " +
                            Mm(radiusMm) + " of at least " + std::to_string(minMatched) + " of the " +

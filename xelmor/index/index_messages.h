@@ -14,6 +14,8 @@ Message OnePeakMessage();
 Message PeaksOnOneSpotMessage(int peaks, double radiusMm);
 // Peak `index` (0-based; shown 1-based) has a position that is not a finite number.
 Message PeakNotANumberMessage(int index);
+// Fewer peaks than a solution must match.
+Message TooFewPeaksMessage(int needed, int peaks);
 // No candidate orientation explains at least `minMatched` of the peaks.
 Message NoSolutionMessage(int minMatched, int peaks, double radiusMm);
 // A refinement of `parameters` values needs `needed` matched peaks and has only `matched`.

@@ -135,6 +135,10 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
         result.message = message;
         return result;
     }
+    if (static_cast<int>(peaks.size()) < o.minMatched) {
+        result.message = TooFewPeaksMessage(o.minMatched, static_cast<int>(peaks.size()));
+        return result;
+    }
     if (const SimulateBlock block = CanSimulate(p); block != SimulateBlock::None) {
         result.message = SimulateBlockMessage(block);
         return result;
