@@ -55,6 +55,12 @@ Message NoSolutionMessage(int minMatched, int peaks, double radiusMm) {
                        MsgIcon::Exclamation);
 }
 
+Message RefinementDivergedMessage() {
+    return MakeMessage("The refinement ran away from any sensible detector or orientation. Start "
+                       "from a better orientation or refine fewer parameters.",
+                       MsgIcon::Exclamation);
+}
+
 Message TooFewMatchesMessage(int parameters, int needed, int matched, double radiusMm) {
     return MakeMessage("Too few matched peaks to refine " + std::to_string(parameters) +
                            " parameters: at least " + std::to_string(needed) +

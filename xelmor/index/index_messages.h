@@ -18,6 +18,8 @@ Message PeakNotANumberMessage(int index);
 Message TooFewPeaksMessage(int needed, int peaks);
 // No candidate orientation explains at least `minMatched` of the peaks.
 Message NoSolutionMessage(int minMatched, int peaks, double radiusMm);
+// The solver left the film behind the crystal or gave no numbers.
+Message RefinementDivergedMessage();
 // A refinement of `parameters` values needs `needed` matched peaks and has only `matched`.
 Message TooFewMatchesMessage(int parameters, int needed, int matched, double radiusMm);
 

@@ -299,6 +299,11 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
             break;
         Solve(start, lay, observations(match), o.maxEvaluations, x);
         ++result.rounds;
+        if (!x.allFinite() || !(StateAt(start, lay, x).distanceMm > 0)) {
+            result = RefineResult{};
+            result.message = RefinementDivergedMessage();
+            return result;
+        }
         lastPairs = match.pairs;
         factor = std::max(1.0, factor * kRadiusShrink);
     }
