@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -34,8 +35,10 @@ std::string Slurp(const std::string& path) {
 
 // Runs xelmor-sim with the arguments (already quoted for the shell).
 Outcome Sim(const std::string& args) {
+    // One file per test process: ctest runs the tests side by side.
     const std::string dir = ::testing::TempDir();
-    const std::string err = dir + "/xelmor_sim_stderr.txt";
+    const std::string err =
+        dir + "/xelmor_sim_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string cmd = std::string("'") + XELMOR_SIM + "' " + args + " 2>'" + err + "'";
     Outcome o;
     FILE* pipe = popen(cmd.c_str(), "r");
