@@ -16,7 +16,8 @@ PeakList SyntheticPeaks(const SimulationResult& run, const SyntheticPeakOptions&
     std::normal_distribution<double> noise(0, o.noiseMm);
     // The spots are strongest first: the weakest fraction is at the end.
     const std::size_t kept =
-        run.spots.size() - static_cast<std::size_t>(o.missing * static_cast<double>(run.spots.size()));
+        run.spots.size() -
+        static_cast<std::size_t>(o.missing * static_cast<double>(run.spots.size()));
     PeakList peaks;
     for (std::size_t i = 0; i < kept; ++i) {
         const CDot& s = run.spots[i];
@@ -92,8 +93,8 @@ CParameterSet IndexCase(std::string_view name, const std::string& dataDir) {
     s.distanceMm = 40;
     s.rot1 = 12, s.rot2 = -17, s.rot3 = 33;
     s.truncate = 0.0003;
-    return SyntheticPattern(CrystalFromFile(dataDir + "/Silicon.struct").value_or(CrystalData{}),
-                            s, dataDir);
+    return SyntheticPattern(CrystalFromFile(dataDir + "/Silicon.struct").value_or(CrystalData{}), s,
+                            dataDir);
 }
 
 } // namespace xelmor

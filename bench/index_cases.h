@@ -13,9 +13,9 @@
 namespace xelmor {
 
 struct SyntheticPeakOptions {
-    double noiseMm = 0.05;  // standard deviation of each coordinate
-    double missing = 0.2;   // the weakest fraction of the spots is not observed
-    double spurious = 0.2;  // peaks that belong to no spot, as a fraction of the observed spots
+    double noiseMm = 0.05; // standard deviation of each coordinate
+    double missing = 0.2;  // the weakest fraction of the spots is not observed
+    double spurious = 0.2; // peaks that belong to no spot, as a fraction of the observed spots
     unsigned seed = 17;
 };
 

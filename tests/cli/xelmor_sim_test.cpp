@@ -37,8 +37,7 @@ std::string Slurp(const std::string& path) {
 Outcome Sim(const std::string& args) {
     // One file per test process: ctest runs the tests side by side.
     const std::string dir = ::testing::TempDir();
-    const std::string err =
-        dir + "/xelmor_sim_stderr_" + std::to_string(getpid()) + ".txt";
+    const std::string err = dir + "/xelmor_sim_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string cmd = std::string("'") + XELMOR_SIM + "' " + args + " 2>'" + err + "'";
     Outcome o;
     FILE* pipe = popen(cmd.c_str(), "r");

@@ -29,8 +29,16 @@ constexpr double kSamePatternMm = 0.5;
 
 // A monoclinic cell with four atoms at general positions.
 CrystalData MonoclinicCrystal() {
-    return {"Monoclinic", 5.5, 7.1, 6.2, 90, 104, 90,
-            {{20, 0.12, 0.31, 0.07, 1}, {8, 0.41, 0.18, 0.66, 1}, {8, 0.77, 0.52, 0.29, 1},
+    return {"Monoclinic",
+            5.5,
+            7.1,
+            6.2,
+            90,
+            104,
+            90,
+            {{20, 0.12, 0.31, 0.07, 1},
+             {8, 0.41, 0.18, 0.66, 1},
+             {8, 0.77, 0.52, 0.29, 1},
              {14, 0.58, 0.86, 0.93, 1}}};
 }
 
@@ -93,9 +101,9 @@ TEST_P(IndexPatterns, FirstSolutionReproducesTheTruePattern) {
 
     ApplySolution(user, best);
     // The parameter-set values give the solution's orientation matrix.
-    const Mat3 o = OrientationMatrix(user.m_Recip, user.m_H, user.m_K, user.m_L, user.m_h,
-                                     user.m_k, user.m_l, user.m_RotCrystSeq, user.m_Rot1,
-                                     user.m_Rot2, user.m_Rot3);
+    const Mat3 o =
+        OrientationMatrix(user.m_Recip, user.m_H, user.m_K, user.m_L, user.m_h, user.m_k, user.m_l,
+                          user.m_RotCrystSeq, user.m_Rot1, user.m_Rot2, user.m_Rot3);
     for (int r = 0; r < 3; ++r)
         for (int col = 0; col < 3; ++col)
             EXPECT_NEAR(o[r][col], best.orient[r][col], 1e-9);
@@ -121,11 +129,9 @@ PatternSetup Setup(bool back, double distance, double tilt, double sx, double sy
 INSTANTIATE_TEST_SUITE_P(
     Crystals, IndexPatterns,
     ::testing::Values(
-        IndexCaseRow{"Silicon", "Silicon.struct",
-                     Setup(false, 40, 0, 0, 0, 0, 12, -17, 33, 0.001)},
+        IndexCaseRow{"Silicon", "Silicon.struct", Setup(false, 40, 0, 0, 0, 0, 12, -17, 33, 0.001)},
         IndexCaseRow{"GaAs", "GaAs.struct", Setup(false, 50, 0, 0, 0, 1, -8, 24, 51, 0.002)},
-        IndexCaseRow{"ZnOHexagonal", "ZnO.struct",
-                     Setup(false, 45, 0, 0, 0, 3, 17, 9, -28, 0.005)},
+        IndexCaseRow{"ZnOHexagonal", "ZnO.struct", Setup(false, 45, 0, 0, 0, 3, 17, 9, -28, 0.005)},
         IndexCaseRow{"Monoclinic", "monoclinic", Setup(false, 50, 0, 0, 0, 0, 41, -7, 19, 0.003)},
         IndexCaseRow{"Triclinic", "triclinic", Setup(false, 50, 0, 0, 0, 5, -21, 14, 37, 0.003)},
         IndexCaseRow{"SiliconBackTiltShift", "Silicon.struct",
@@ -180,22 +186,21 @@ TEST_P(SamePatterns, ByTheStructuresSymmetry) {
 CrystalData GeneralCubic() {
     // A cubic cell whose atoms sit at general positions: the lattice has every cubic symmetry,
     // the structure none.
-    return {"General", 6, 6, 6, 90, 90, 90,
-            {{26, 0.1, 0.2, 0.35, 1}, {8, 0.6, 0.15, 0.8, 1}, {8, 0.3, 0.7, 0.55, 1}}};
+    return {"General", 6,
+            6,         6,
+            90,        90,
+            90,        {{26, 0.1, 0.2, 0.35, 1}, {8, 0.6, 0.15, 0.8, 1}, {8, 0.3, 0.7, 0.55, 1}}};
 }
 
-constexpr std::array<std::array<double, 3>, 3> kFourfoldZ = {
-    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+constexpr std::array<std::array<double, 3>, 3> kFourfoldZ = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
 constexpr std::array<std::array<double, 3>, 3> kIdentity = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-constexpr std::array<std::array<double, 3>, 3> kThreefold = {
-    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
+constexpr std::array<std::array<double, 3>, 3> kThreefold = {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}};
 
 INSTANTIATE_TEST_SUITE_P(
     Symmetry, SamePatterns,
     ::testing::Values(
         SameCase{"SiliconFourfold", Crystal("Silicon.struct"), kFourfoldZ, 0, true},
-        SameCase{"SiliconThreefoldTurnedALittle", Crystal("Silicon.struct"), kThreefold, 0.2,
-                 true},
+        SameCase{"SiliconThreefoldTurnedALittle", Crystal("Silicon.struct"), kThreefold, 0.2, true},
         SameCase{"GaAsFourfoldByFriedel", Crystal("GaAs.struct"), kFourfoldZ, 0, true},
         SameCase{"LatticeOnlySymmetry", GeneralCubic(), kFourfoldZ, 0, false},
         SameCase{"SiliconTurnedTooFar", Crystal("Silicon.struct"), kIdentity, 1.0, false}),
@@ -254,16 +259,18 @@ const double kNaN = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, IndexBadPeaks,
-    ::testing::Values(
-        BadPeaksCase{"NoPeaks", {}, NoPeaksMessage()},
-        BadPeaksCase{"OnePeak", {{10, 5, 1}}, OnePeakMessage()},
-        BadPeaksCase{"AllOnOneSpot", {{10, 5, 3}, {10.2, 5.1, 2}, {9.8, 4.9, 1}},
-                     PeaksOnOneSpotMessage(3, 0.5)},
-        BadPeaksCase{"NotANumber", {{10, 5, 3}, {kNaN, 5, 2}, {-20, 8, 1}},
-                     PeakNotANumberMessage(1)},
-        BadPeaksCase{"FewerThanASolutionMatches", {{10, 5, 3}, {-20, 8, 2}, {31, -4, 1}},
-                     TooFewPeaksMessage(6, 3)},
-        BadPeaksCase{"PureNoise", NoisePeaks(60), NoSolutionMessage(6, 60, 0.5)}),
+    ::testing::Values(BadPeaksCase{"NoPeaks", {}, NoPeaksMessage()},
+                      BadPeaksCase{"OnePeak", {{10, 5, 1}}, OnePeakMessage()},
+                      BadPeaksCase{"AllOnOneSpot",
+                                   {{10, 5, 3}, {10.2, 5.1, 2}, {9.8, 4.9, 1}},
+                                   PeaksOnOneSpotMessage(3, 0.5)},
+                      BadPeaksCase{"NotANumber",
+                                   {{10, 5, 3}, {kNaN, 5, 2}, {-20, 8, 1}},
+                                   PeakNotANumberMessage(1)},
+                      BadPeaksCase{"FewerThanASolutionMatches",
+                                   {{10, 5, 3}, {-20, 8, 2}, {31, -4, 1}},
+                                   TooFewPeaksMessage(6, 3)},
+                      BadPeaksCase{"PureNoise", NoisePeaks(60), NoSolutionMessage(6, 60, 0.5)}),
     [](const ::testing::TestParamInfo<BadPeaksCase>& info) { return info.param.name; });
 
 TEST(IndexMessages, SayWhatIsWrong) {

@@ -45,16 +45,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MatchPairing,
     ::testing::Values(
         // Two spots near one peak: the nearer takes it, the other stays alone.
-        PairingCase{"TwoSpotsOnePeak", {{0, 0}}, {{0.4, 0, 1, 2, 3}, {0, 0.3, 4, 5, 6}},
-                    {{0, 1}}, 0.3},
+        PairingCase{
+            "TwoSpotsOnePeak", {{0, 0}}, {{0.4, 0, 1, 2, 3}, {0, 0.3, 4, 5, 6}}, {{0, 1}}, 0.3},
         // Two peaks near one spot: one pair only.
         PairingCase{"TwoPeaksOneSpot", {{0.2, 0}, {-0.1, 0}}, {{0, 0}}, {{1, 0}}, 0.1},
         // The nearest pair first, then the next among what is left.
-        PairingCase{"Chain", {{0, 0}, {0.7, 0}}, {{0.35, 0}, {1.0, 0}}, {{0, 0}, {1, 1}},
+        PairingCase{"Chain",
+                    {{0, 0}, {0.7, 0}},
+                    {{0.35, 0}, {1.0, 0}},
+                    {{0, 0}, {1, 1}},
                     std::sqrt((0.35 * 0.35 + 0.3 * 0.3) / 2)},
         // The radius itself still pairs; beyond it nothing does.
-        PairingCase{"OnAndBeyondTheRadius", {{0, 0}, {10, 10}}, {{0.5, 0}, {10, 10.5001}},
-                    {{0, 0}}, 0.5},
+        PairingCase{
+            "OnAndBeyondTheRadius", {{0, 0}, {10, 10}}, {{0.5, 0}, {10, 10.5001}}, {{0, 0}}, 0.5},
         // A peak that is not a number pairs with nothing and still counts as a peak.
         PairingCase{"NotANumber", {{std::nan(""), 0}, {3, 3}}, {{3, 3.2}}, {{1, 0}}, 0.2},
         PairingCase{"NoSpots", {{0, 0}}, {}, {}, 0}),
@@ -159,7 +162,8 @@ TEST(MatchSimulator, AnotherOrientationAsTheProgramWouldRunIt) {
     // The simulator set to the orientation matrix of some rotation shows the pattern the
     // program shows at that rotation, with the absolute levels of the pattern it started from.
     PatternSetup s = Geometry(false, 50, 0, 0, 0);
-    CParameterSet p = SyntheticPattern(CrystalFromFile(kData + "/Silicon.struct").value(), s, kData);
+    CParameterSet p =
+        SyntheticPattern(CrystalFromFile(kData + "/Silicon.struct").value(), s, kData);
     SimulationResult first;
     RunSimulation(p, first); // normalises at the start orientation
     const double itrunc = p.m_Itrunc;
@@ -167,9 +171,9 @@ TEST(MatchSimulator, AnotherOrientationAsTheProgramWouldRunIt) {
     PatternSimulator sim(p);
     CParameterSet turned = p;
     turned.m_Rot1 = 31, turned.m_Rot2 = 4, turned.m_Rot3 = -17;
-    const Mat3 orient = OrientationMatrix(turned.m_Recip, turned.m_H, turned.m_K, turned.m_L,
-                                          turned.m_h, turned.m_k, turned.m_l,
-                                          turned.m_RotCrystSeq, 31, 4, -17);
+    const Mat3 orient =
+        OrientationMatrix(turned.m_Recip, turned.m_H, turned.m_K, turned.m_L, turned.m_h,
+                          turned.m_k, turned.m_l, turned.m_RotCrystSeq, 31, 4, -17);
     ASSERT_TRUE(sim.SetOrientation(orient));
     const std::vector<CDot> spots = sim.Run();
     SimulationResult expected;
@@ -188,8 +192,8 @@ TEST(MatchSimulator, AnotherOrientationAsTheProgramWouldRunIt) {
     EXPECT_EQ(sim.Params().m_Itrunc, itrunc);
 
     // A pattern that is not normalised yet is normalised once, at its own orientation.
-    PatternSimulator fresh(SyntheticPattern(CrystalFromFile(kData + "/Silicon.struct").value(),
-                                            s, kData));
+    PatternSimulator fresh(
+        SyntheticPattern(CrystalFromFile(kData + "/Silicon.struct").value(), s, kData));
     EXPECT_EQ(fresh.Runs(), 1);
     fresh.Run();
     EXPECT_NEAR(fresh.Params().m_Itrunc, itrunc, 1e-9 * itrunc);

@@ -54,10 +54,9 @@ class RefineDetector : public ::testing::TestWithParam<DetectorErrorCase> {};
 
 TEST_P(RefineDetector, IndexedWithTheWrongDetectorRefinesBackToTheTruth) {
     const DetectorErrorCase& c = GetParam();
-    const CrystalData crystal = c.triclinic
-                                    ? TriclinicCrystal()
-                                    : CrystalFromFile(kData + "/Silicon.struct").value_or(
-                                          CrystalData{});
+    const CrystalData crystal =
+        c.triclinic ? TriclinicCrystal()
+                    : CrystalFromFile(kData + "/Silicon.struct").value_or(CrystalData{});
     CParameterSet truth = SyntheticPattern(crystal, c.setup, kData);
     SimulationResult trueRun;
     RunSimulation(truth, trueRun);
@@ -139,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectorErrorCase{"TriclinicTransmission", true,
                           Setup(false, 50, 0, 1, -2, 5, -21, 14, 37, 0.003), -1.5, 0, -0.8, 0},
         DetectorErrorCase{"SiliconBackTilted", false,
-                          Setup(true, 35, 8, 4, -3, 4, 7, 31, -12, 0.001), 1.5, -0.5, 0.62,
-                          0.4}),
+                          Setup(true, 35, 8, 4, -3, 4, 7, 31, -12, 0.001), 1.5, -0.5, 0.62, 0.4}),
     [](const ::testing::TestParamInfo<DetectorErrorCase>& info) { return info.param.name; });
 
 // The rotation of a sequence's angles gives those angles back, for every sequence, also where
@@ -194,8 +192,7 @@ TEST_P(RefineSequence, ReportsTheSequencesAngles) {
     s.rot1 = 5.3, s.rot2 = -2.6, s.rot3 = 8.4;
     s.truncate = 0.002;
     CParameterSet truth =
-        SyntheticPattern(CrystalFromFile(kData + "/GaAs.struct").value_or(CrystalData{}), s,
-                         kData);
+        SyntheticPattern(CrystalFromFile(kData + "/GaAs.struct").value_or(CrystalData{}), s, kData);
     ASSERT_GT(truth.nAtoms(), 0);
     SimulationResult trueRun;
     RunSimulation(truth, trueRun);
@@ -224,9 +221,9 @@ TEST_P(RefineSequence, ReportsTheSequencesAngles) {
     const double after[6] = {user.m_H, user.m_K, user.m_L, user.m_h, user.m_k, user.m_l};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(after[i], surface[i]);
-    const Mat3 o = OrientationMatrix(user.m_Recip, user.m_H, user.m_K, user.m_L, user.m_h,
-                                     user.m_k, user.m_l, user.m_RotCrystSeq, user.m_Rot1,
-                                     user.m_Rot2, user.m_Rot3);
+    const Mat3 o =
+        OrientationMatrix(user.m_Recip, user.m_H, user.m_K, user.m_L, user.m_h, user.m_k, user.m_l,
+                          user.m_RotCrystSeq, user.m_Rot1, user.m_Rot2, user.m_Rot3);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(o[i][j], r.orient[i][j], 1e-12);
@@ -237,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(AllSequences, RefineSequence, ::testing::Range(0, 6));
 // Refinements that cannot be made say why.
 struct RefusalCase {
     const char* name;
-    int peaks; // the first this many spots of the true pattern, exactly placed
+    int peaks;       // the first this many spots of the true pattern, exactly placed
     bool everything; // distance, tilt and shift too
     bool notANumber; // the second peak's x is NaN
     Message message;
@@ -271,12 +268,11 @@ TEST_P(RefineRefusals, SayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefineRefusals,
-    ::testing::Values(RefusalCase{"NoPeaks", 0, false, false, NoPeaksMessage()},
-                      RefusalCase{"NotANumber", 5, false, true, PeakNotANumberMessage(1)},
-                      RefusalCase{"TooFewForTheOrientation", 3, false, false,
-                                  TooFewMatchesMessage(3, 4, 3, 1.5)},
-                      RefusalCase{"TooFewForTheDetector", 7, true, false,
-                                  TooFewMatchesMessage(7, 8, 7, 1.5)}),
+    ::testing::Values(
+        RefusalCase{"NoPeaks", 0, false, false, NoPeaksMessage()},
+        RefusalCase{"NotANumber", 5, false, true, PeakNotANumberMessage(1)},
+        RefusalCase{"TooFewForTheOrientation", 3, false, false, TooFewMatchesMessage(3, 4, 3, 1.5)},
+        RefusalCase{"TooFewForTheDetector", 7, true, false, TooFewMatchesMessage(7, 8, 7, 1.5)}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST(RefineUncertainty, MatchesTheSpreadOverRepeatedMeasurements) {
@@ -287,8 +283,8 @@ TEST(RefineUncertainty, MatchesTheSpreadOverRepeatedMeasurements) {
     s.rot1 = 5.3, s.rot2 = -2.6, s.rot3 = 8.4;
     s.shiftXMm = 1, s.tiltDeg = 3;
     s.truncate = 0.002;
-    CParameterSet truth = SyntheticPattern(
-        CrystalFromFile(kData + "/GaAs.struct").value_or(CrystalData{}), s, kData);
+    CParameterSet truth =
+        SyntheticPattern(CrystalFromFile(kData + "/GaAs.struct").value_or(CrystalData{}), s, kData);
     SimulationResult run;
     RunSimulation(truth, run);
     constexpr int kRepeats = 30;

@@ -47,12 +47,12 @@ Message TooFewPeaksMessage(int needed, int peaks) {
 }
 
 Message NoSolutionMessage(int minMatched, int peaks, double radiusMm) {
-    return MakeMessage("No orientation found: no candidate places a spot within " +
-                           Mm(radiusMm) + " of at least " + std::to_string(minMatched) + " of the " +
-                           std::to_string(peaks) +
-                           " observed peaks. Check the crystal, the geometry (transmission or back "
-                           "reflection, distance, tilt, shift), the index limits and the tolerance.",
-                       MsgIcon::Exclamation);
+    return MakeMessage(
+        "No orientation found: no candidate places a spot within " + Mm(radiusMm) +
+            " of at least " + std::to_string(minMatched) + " of the " + std::to_string(peaks) +
+            " observed peaks. Check the crystal, the geometry (transmission or back "
+            "reflection, distance, tilt, shift), the index limits and the tolerance.",
+        MsgIcon::Exclamation);
 }
 
 Message RefinementDivergedMessage() {

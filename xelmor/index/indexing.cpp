@@ -29,8 +29,8 @@ constexpr double kF2Relative = 1e-6;
 constexpr double kF2Absolute = 1e-9;
 
 // Reflections of general indices on which a change of indices is checked to keep |F|^2.
-constexpr int kProbes[][3] = {{1, 2, 3}, {3, -1, 2}, {-2, 3, 5}, {4, 1, -3},
-                              {1, -4, 2}, {5, 2, 1}, {2, 5, -1}, {-3, 2, 4}};
+constexpr int kProbes[][3] = {{1, 2, 3},  {3, -1, 2}, {-2, 3, 5}, {4, 1, -3},
+                              {1, -4, 2}, {5, 2, 1},  {2, 5, -1}, {-3, 2, 4}};
 
 Vec3 Unit(const Vec3& v) {
     const double n = std::sqrt(Dot(v, v));
@@ -155,8 +155,7 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
 
     const FilmGeometry film = MakeFilmGeometry(p.m_TransOrBack, p.m_D, p.m_Tilt);
     std::vector<UsedPeak> used;
-    for (std::size_t i = 0; i < peaks.size() && static_cast<int>(used.size()) < o.indexPeaks;
-         ++i) {
+    for (std::size_t i = 0; i < peaks.size() && static_cast<int>(used.size()) < o.indexPeaks; ++i) {
         if (auto d = SpotDirection(film, peaks[i].x * 10, peaks[i].y * 10))
             used.push_back({static_cast<int>(i), *d});
     }
@@ -245,15 +244,13 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
                     candidates.push_back({score, r, swapped});
                 }
             }
-            std::stable_sort(candidates.begin(), candidates.end(),
-                             [](const Candidate& x, const Candidate& y) {
-                                 return x.score > y.score;
-                             });
+            std::stable_sort(
+                candidates.begin(), candidates.end(),
+                [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
             int simulated = 0;
             for (const Candidate& c : candidates) {
                 if (c.score < std::max(kMinDirections, best - kScoreSlack) ||
-                    simulated >= o.simulationsPerPair ||
-                    result.simulations >= o.maxSimulations)
+                    simulated >= o.simulationsPerPair || result.simulations >= o.maxSimulations)
                     break;
                 const HklTriple& p1 = c.swapped ? second[c.row] : first[c.row];
                 const HklTriple& p2 = c.swapped ? first[c.row] : second[c.row];

@@ -17,17 +17,17 @@
 namespace xelmor {
 
 struct IndexOptions {
-    int indexPeaks = 12;               // the strongest peaks whose pairs are tried
-    double matchRadiusMm = 0.5;        // the fit measure's radius
-    double toleranceDeg = 0.2;         // angular tolerance of the pair search
+    int indexPeaks = 12;                // the strongest peaks whose pairs are tried
+    double matchRadiusMm = 0.5;         // the fit measure's radius
+    double toleranceDeg = 0.2;          // angular tolerance of the pair search
     std::array<int, 3> limits{5, 5, 5}; // index limits of the pair search (capped by the ranges)
-    int solutions = 10;                // at most this many solutions are listed
-    double stopFraction = 0.8;         // stop once a solution explains this much of the peaks used
+    int solutions = 10;                 // at most this many solutions are listed
+    double stopFraction = 0.8;          // stop once a solution explains this much of the peaks used
     // Once a solution explains at least half of the peaks used, the search also ends after this
     // many further peak pairs without a better one (spurious strong peaks can keep the best
     // solution below the stop fraction); 0 never ends it so.
     int patiencePairs = 10;
-    int minMatched = 6;                // a solution matches at least this many peaks
+    int minMatched = 6; // a solution matches at least this many peaks
     // Work bounds: the best candidates of one peak pair that are simulated, simulations in all,
     // and peak pairs tried (0: every pair of the peaks used).
     int simulationsPerPair = 3;
@@ -42,13 +42,13 @@ struct IndexOptions {
 
 // One orientation that explains the peaks.
 struct IndexSolution {
-    int rank = 0;        // 1 for the best
-    int matched = 0;     // observed peaks paired one to one with a spot within the radius
-    int peaks = 0;       // observed peaks in all
-    double rmsMm = 0;    // RMS distance of the pairs
+    int rank = 0;             // 1 for the best
+    int matched = 0;          // observed peaks paired one to one with a spot within the radius
+    int peaks = 0;            // observed peaks in all
+    double rmsMm = 0;         // RMS distance of the pairs
     HklTriple plane1, plane2; // the pair of planes it came from (plane1 on the stronger peak)
     int peak1 = 0, peak2 = 0; // the two peaks (indices into the peak list)
-    Mat3 orient{};       // lab components of a*, b*, c* (columns), as the run's orientation
+    Mat3 orient{};            // lab components of a*, b*, c* (columns), as the run's orientation
     // The parameter-set values that give it: surface and horizontal planes, rotations 0.
     double H = 0, K = 0, L = 0;
     double h = 0, k = 0, l = 0;

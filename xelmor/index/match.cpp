@@ -113,7 +113,8 @@ MatchResult MatchPoints(const PeakGrid& observed, const std::vector<FilmPoint>& 
     std::vector<char> spotUsed(spots.size(), 0);
     double sum = 0;
     for (const Candidate& c : candidates) {
-        if (peakUsed[static_cast<std::size_t>(c.peak)] || spotUsed[static_cast<std::size_t>(c.spot)])
+        if (peakUsed[static_cast<std::size_t>(c.peak)] ||
+            spotUsed[static_cast<std::size_t>(c.spot)])
             continue;
         peakUsed[static_cast<std::size_t>(c.peak)] = 1;
         spotUsed[static_cast<std::size_t>(c.spot)] = 1;

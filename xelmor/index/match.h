@@ -32,9 +32,9 @@ struct MatchedPair {
 
 // The fit measure of a pattern against observed peaks.
 struct MatchResult {
-    int matched = 0;   // observed peaks paired with a spot
-    int peaks = 0;     // observed peaks in all
-    double rmsMm = 0;  // root mean square distance of the pairs, 0 without pairs
+    int matched = 0;                // observed peaks paired with a spot
+    int peaks = 0;                  // observed peaks in all
+    double rmsMm = 0;               // root mean square distance of the pairs, 0 without pairs
     std::vector<MatchedPair> pairs; // by ascending peak index
 };
 

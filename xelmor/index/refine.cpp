@@ -132,7 +132,7 @@ using Differentiated = Eigen::NumericalDiff<Residuals, Eigen::Central>;
 
 // Solves for x (in place) with the observations.
 void Solve(const Start& s, const Layout& lay, const std::vector<Observation>& obs,
-                      int maxEvaluations, Eigen::VectorXd& x) {
+           int maxEvaluations, Eigen::VectorXd& x) {
     Residuals r;
     r.start = &s;
     r.layout = &lay;
@@ -333,8 +333,7 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     const double dof = static_cast<double>(jac.rows() - jac.cols());
     const double s2 = SumOfSquares(start, lay, obs, x) / dof;
     const Eigen::MatrixXd jtj = jac.transpose() * jac;
-    const Eigen::MatrixXd cov =
-        s2 * jtj.ldlt().solve(Eigen::MatrixXd::Identity(lay.n, lay.n));
+    const Eigen::MatrixXd cov = s2 * jtj.ldlt().solve(Eigen::MatrixXd::Identity(lay.n, lay.n));
 
     // The rotation sequence's angles of the refined orientation, the surface and horizontal
     // planes kept: R(sequence, angles) = Rw R(sequence, start angles).
@@ -356,9 +355,9 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
         const Vec3 hi = anglesAt(up[0], up[1], up[2]);
         const Vec3 lo = anglesAt(down[0], down[1], down[2]);
         for (int n = 0; n < 3; ++n) {
-            const double diff = NearestTurn(hi[static_cast<std::size_t>(n)],
-                                            lo[static_cast<std::size_t>(n)]) -
-                                lo[static_cast<std::size_t>(n)];
+            const double diff =
+                NearestTurn(hi[static_cast<std::size_t>(n)], lo[static_cast<std::size_t>(n)]) -
+                lo[static_cast<std::size_t>(n)];
             da(n, c) = diff / (2 * kAngleStep);
         }
     }

@@ -36,7 +36,7 @@ struct RefinedValue {
 };
 
 struct RefineResult {
-    std::optional<Message> message; // the refinement was refused; nothing else is set
+    std::optional<Message> message;       // the refinement was refused; nothing else is set
     std::vector<RefinedValue> parameters; // in the order rot1 rot2 rot3 distance tilt shift
     double rmsBeforeMm = 0, rmsAfterMm = 0;
     int matchedBefore = 0, matched = 0, peaks = 0;
