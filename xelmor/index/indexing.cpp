@@ -63,9 +63,14 @@ struct UsedPeak {
 // One candidate orientation of a peak pair: a row of the pair search, possibly swapped.
 struct Candidate {
     int score;
+    int indexSum; // of the lattice directions that explain the peaks: lower is likelier
     int row;
     bool swapped;
 };
+
+int LargestIndex(const HklTriple& t) {
+    return std::max({std::abs(t.h), std::abs(t.k), std::abs(t.l)});
+}
 
 // A solution while the search runs.
 struct Found {
@@ -237,16 +242,20 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
                         continue;
                     ++result.candidates;
                     const int floor = std::max(kMinDirections, best - kScoreSlack);
-                    const int score = scorer.Score(*orient, a, b, floor);
+                    int indexSum = LargestIndex(p1) + LargestIndex(p2);
+                    const int score = scorer.Score(*orient, a, b, floor, &indexSum);
                     if (score < floor)
                         continue;
                     best = std::max(best, score);
-                    candidates.push_back({score, r, swapped});
+                    candidates.push_back({score, indexSum, r, swapped});
                 }
             }
-            std::stable_sort(
-                candidates.begin(), candidates.end(),
-                [](const Candidate& x, const Candidate& y) { return x.score > y.score; });
+            std::stable_sort(candidates.begin(), candidates.end(),
+                             [](const Candidate& x, const Candidate& y) {
+                                 if (x.score != y.score)
+                                     return x.score > y.score;
+                                 return x.indexSum < y.indexSum;
+                             });
             int simulated = 0;
             for (const Candidate& c : candidates) {
                 if (c.score < std::max(kMinDirections, best - kScoreSlack) ||
@@ -284,17 +293,19 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
                 for (const MatchedPair& mp : f.s.pairs)
                     for (const UsedPeak& u : used)
                         f.usedMatched += u.index == mp.peak ? 1 : 0;
-                const bool enough = f.usedMatched >= stopAt && f.s.matched >= o.minMatched;
+                // Enough to stop: most of the peaks used and at least half of all peaks.
+                const bool enough = f.usedMatched >= stopAt && f.s.matched >= o.minMatched &&
+                                    2 * f.s.matched >= f.s.peaks;
                 if (f.s.matched > bestMatched && f.s.matched >= o.minMatched) {
                     bestMatched = f.s.matched;
                     bestUsedMatched = f.usedMatched;
                     bestAtPair = result.pairsTried;
                 }
                 found.push_back(std::move(f));
-                if (enough) {
+                // The pair's other best candidates are still simulated: one of them may
+                // explain more.
+                if (enough)
                     done = true;
-                    break;
-                }
             }
         }
     }

@@ -175,14 +175,14 @@ DirectionScorer::DirectionScorer(std::vector<Vec3> directions, std::array<int, 3
     : dirs_(std::move(directions)), limits_(limits),
       maxLimit_(std::max({limits[0], limits[1], limits[2]})), cosTol_(std::cos(tolRad)) {}
 
-bool DirectionScorer::Explains(const Mat3& orient, const Mat3& inverse, int i) const {
+int DirectionScorer::Explains(const Mat3& orient, const Mat3& inverse, int i) const {
     const Vec3& d = dirs_[static_cast<std::size_t>(i)];
     // The direction in reciprocal-lattice coordinates; a lattice direction parallel to it with
     // largest index m is this vector scaled to largest component m.
     const Vec3 v = LabVector(inverse, d[0], d[1], d[2]);
     const double vMax = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
     if (!(vMax > 0))
-        return false;
+        return 0;
     for (int m = 1; m <= maxLimit_; ++m) {
         const double scale = m / vMax;
         const int h = RoundToInt(v[0] * scale), k = RoundToInt(v[1] * scale),
@@ -195,18 +195,26 @@ bool DirectionScorer::Explains(const Mat3& orient, const Mat3& inverse, int i) c
         const double g2 = Dot(G, G);
         const double c = Dot(G, d);
         if (c > 0 && c * c >= cosTol_ * cosTol_ * g2)
-            return true;
+            return m;
     }
-    return false;
+    return 0;
 }
 
-int DirectionScorer::Score(const Mat3& orient, int known1, int known2, int atLeast) const {
+int DirectionScorer::Score(const Mat3& orient, int known1, int known2, int atLeast,
+                           int* indexSum) const {
     const Mat3 inverse = Inverse(orient);
     const int n = static_cast<int>(dirs_.size());
     int score = 0, missed = 0;
     for (int i = 0; i < n; ++i) {
-        if (i == known1 || i == known2 || Explains(orient, inverse, i)) {
+        if (i == known1 || i == known2) {
             ++score;
+            continue;
+        }
+        const int m = Explains(orient, inverse, i);
+        if (m > 0) {
+            ++score;
+            if (indexSum)
+                *indexSum += m;
         } else if (n - ++missed < atLeast) {
             return -1;
         }

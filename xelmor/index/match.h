@@ -116,10 +116,15 @@ public:
 
     // The number of directions explained by the lattice of `orient` (columns a*, b*, c*).
     // Directions `known1` and `known2` count as explained without a test (the candidate was
-    // built on them); the count stops early with -1 once it cannot reach `atLeast`.
-    int Score(const Mat3& orient, int known1 = -1, int known2 = -1, int atLeast = 0) const;
-    // Whether direction i is explained; `inverse` is the inverse of `orient`.
-    bool Explains(const Mat3& orient, const Mat3& inverse, int i) const;
+    // built on them); the count stops early with -1 once it cannot reach `atLeast`. With
+    // `indexSum`, the largest index of each explaining lattice direction is added up there:
+    // of two lattices that explain as many directions, the one with the lower indices is the
+    // likelier (a coincidence lattice explains strong spots by high indices).
+    int Score(const Mat3& orient, int known1 = -1, int known2 = -1, int atLeast = 0,
+              int* indexSum = nullptr) const;
+    // The largest index of the lowest lattice direction that explains direction i, 0 when none
+    // does; `inverse` is the inverse of `orient`.
+    int Explains(const Mat3& orient, const Mat3& inverse, int i) const;
 
 private:
     std::vector<Vec3> dirs_;
