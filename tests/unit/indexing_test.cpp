@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cases.h"
 #include "bench/index_cases.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/core/simulation.h"
@@ -139,6 +140,27 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCaseRow{"TriclinicBackTilt", "triclinic",
                      Setup(true, 40, -6, -2, 3, 2, 33, -9, 71, 0.003)}),
     [](const ::testing::TestParamInfo<IndexCaseRow>& info) { return info.param.name; });
+
+TEST(IndexLargeCell, TheCoincidenceLatticeIsNotTheAnswer) {
+    // A 25 Angstrom cell: turned by a rational rotation, its lattice puts spots on many of the
+    // strong peaks through high indices and explains the strongest peaks as well as the true
+    // orientation does. The first solution must still be the one that explains the pattern.
+    CParameterSet truth = SimulationCase("large_cell", kData);
+    SimulationResult trueRun;
+    RunSimulation(truth, trueRun);
+    const PeakList peaks = SyntheticPeaks(trueRun);
+    CParameterSet user = truth;
+    user.m_Rot1 = user.m_Rot2 = user.m_Rot3 = 0;
+    const IndexResult result = IndexPeaks(user, peaks);
+    ASSERT_FALSE(result.solutions.empty());
+    const int real = static_cast<int>(trueRun.spots.size() - trueRun.spots.size() / 5);
+    EXPECT_GE(result.solutions.front().matched, real * 9 / 10) << "of " << real;
+    ApplySolution(user, result.solutions.front());
+    SimulationResult found;
+    RunSimulation(user, found);
+    EXPECT_GE(SharedSpots(trueRun.spots, found.spots, kSamePatternMm),
+              kSamePatternShare * static_cast<double>(trueRun.spots.size()));
+}
 
 TEST(IndexInputs, TheDirectBeamAmongThePeaksIsPassedOver) {
     // A transmission pattern whose strongest peak is the direct beam leaking past the beam stop:
