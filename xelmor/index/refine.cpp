@@ -249,18 +249,24 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     start.shiftYMm = p.m_ShiftY / 10;
 
     PatternSimulator sim(p);
-    // The spots and the match at parameters x within a radius.
+    // The spots and the match at parameters x within a radius; the spots of the last x are
+    // kept, so matching them again within another radius runs nothing.
+    Eigen::VectorXd spotsAt;
+    std::vector<FilmPoint> spots;
     auto matchAt = [&](const Eigen::VectorXd& x, double radius) {
         const State st = StateAt(start, lay, x);
-        sim.SetOrientation(st.orient);
-        CParameterSet& q = sim.Params();
-        q.m_D = st.distanceMm * 10;
-        q.m_Tilt = st.tiltDeg;
-        q.m_ShiftX = (start.shiftXMm + st.dShiftX) * 10;
-        q.m_ShiftY = (start.shiftYMm + st.dShiftY) * 10;
-        const std::vector<CDot>& spots = sim.Run();
+        if (spotsAt.size() != x.size() || spotsAt != x) {
+            sim.SetOrientation(st.orient);
+            CParameterSet& q = sim.Params();
+            q.m_D = st.distanceMm * 10;
+            q.m_Tilt = st.tiltDeg;
+            q.m_ShiftX = (start.shiftXMm + st.dShiftX) * 10;
+            q.m_ShiftY = (start.shiftYMm + st.dShiftY) * 10;
+            spots = SpotPointsMm(sim.Run());
+            spotsAt = x;
+        }
         const PeakGrid grid(PeakPointsMm(peaks, st.dShiftX, st.dShiftY), radius);
-        return MatchPoints(grid, SpotPointsMm(spots));
+        return MatchPoints(grid, spots);
     };
     auto observations = [&](const MatchResult& m) {
         std::vector<Observation> obs;
