@@ -22,7 +22,8 @@ struct IndexOptions {
     double toleranceDeg = 0.2;          // angular tolerance of the pair search
     std::array<int, 3> limits{5, 5, 5}; // index limits of the pair search (capped by the ranges)
     int solutions = 10;                 // at most this many solutions are listed
-    double stopFraction = 0.8;          // stop once a solution explains this much of the peaks used
+    // Stop once a solution explains this much of the peaks used (and half of all peaks).
+    double stopFraction = 0.8;
     // Once a solution explains at least half of the peaks used, the search also ends after this
     // many further peak pairs without a better one (spurious strong peaks can keep the best
     // solution below the stop fraction); 0 never ends it so.
