@@ -156,20 +156,21 @@ void FullScore(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("index+refine/cubic", IndexAndRefine, "cubic")
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("index+refine/triclinic", IndexAndRefine, "triclinic")
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("index/cubic", IndexOnly, "cubic")->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("refine/cubic", RefineOnly, "cubic")
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("refine/triclinic", RefineOnly, "triclinic")
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("piece/pair_search", PairSearch)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("piece/cheap_score_of_a_pair", CheapScore)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("piece/simulation_and_match", FullScore)
-        ->Unit(benchmark::kMillisecond);
+    // The simulation run shares large patterns out over the cores: the CPU column counts every
+    // thread of the process.
+    auto add = [](const char* name, auto fn, auto... args) {
+        benchmark::RegisterBenchmark(name, fn, args...)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime();
+    };
+    add("index+refine/cubic", IndexAndRefine, "cubic");
+    add("index+refine/triclinic", IndexAndRefine, "triclinic");
+    add("index/cubic", IndexOnly, "cubic");
+    add("refine/cubic", RefineOnly, "cubic");
+    add("refine/triclinic", RefineOnly, "triclinic");
+    add("piece/pair_search", PairSearch);
+    add("piece/cheap_score_of_a_pair", CheapScore);
+    add("piece/simulation_and_match", FullScore);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
