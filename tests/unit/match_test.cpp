@@ -60,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
             "OnAndBeyondTheRadius", {{0, 0}, {10, 10}}, {{0.5, 0}, {10, 10.5001}}, {{0, 0}}, 0.5},
         // A peak that is not a number pairs with nothing and still counts as a peak.
         PairingCase{"NotANumber", {{std::nan(""), 0}, {3, 3}}, {{3, 3.2}}, {{1, 0}}, 0.2},
+        // Points beyond any film match nothing and leave the rest alone.
+        PairingCase{"FarBeyondAnyFilm",
+                    {{1e300, 0}, {-1e300, -1e300}, {1, 1}},
+                    {{1e300, 0}, {1, 1.1}},
+                    {{2, 1}},
+                    0.1},
         PairingCase{"NoSpots", {{0, 0}}, {}, {}, 0}),
     [](const ::testing::TestParamInfo<PairingCase>& info) { return info.param.name; });
 

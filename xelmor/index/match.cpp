@@ -19,6 +19,9 @@ constexpr double kSigmaMax = 0.9999;
 constexpr double kCellsPerPoint = 4;
 constexpr double kMinCells = 4096;
 constexpr double kCellGrowth = 1.5;
+// Points farther out than this (mm) lie on no film; leaving them out keeps the grid's extent
+// finite.
+constexpr double kFarMm = 1e9;
 
 // Nearest integer of a value far inside the int range, without a library call.
 inline int RoundToInt(double v) {
@@ -50,7 +53,7 @@ PeakGrid::PeakGrid(const std::vector<FilmPoint>& points, double radiusMm)
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     for (std::size_t i = 0; i < points_.size(); ++i) {
         const FilmPoint& p = points_[i];
-        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        if (!(std::fabs(p.x) <= kFarMm && std::fabs(p.y) <= kFarMm))
             continue;
         if (kept.empty()) {
             xMin = xMax = p.x;

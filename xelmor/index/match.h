@@ -45,7 +45,8 @@ struct FilmPoint {
 };
 
 // Observed points put into buckets on the film, for finding every point near a position
-// without a scan of all of them. Non-finite points are left out.
+// without a scan of all of them. Points that are not finite or lie farther out than any film
+// (1e9 mm) are left out: they match nothing.
 class PeakGrid {
 public:
     PeakGrid(const std::vector<FilmPoint>& points, double radiusMm);
