@@ -4,7 +4,6 @@
 #include <limits>
 
 #include <unsupported/Eigen/NonLinearOptimization>
-#include <unsupported/Eigen/NumericalDiff>
 
 namespace xelmor {
 
@@ -14,8 +13,11 @@ namespace {
 // this residual (mm) in each coordinate, so the solver turns away from there.
 constexpr double kMissedMm = 10;
 
-// The residuals in the form Eigen's Levenberg-Marquardt solver and its numerical
-// differentiation take.
+// The step of the central differences, in each parameter's unit (rad, mm, deg): a fixed step,
+// as a step relative to the value vanishes where a parameter lies very near 0.
+constexpr double kStep = 1e-6;
+
+// The residuals and their Jacobian in the form Eigen's Levenberg-Marquardt solver takes.
 struct Functor {
     using Scalar = double;
     enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
@@ -32,9 +34,11 @@ struct Functor {
         model->Residuals(*obs, x, f);
         return 0;
     }
+    int df(const Eigen::VectorXd& x, Eigen::MatrixXd& jac) const {
+        jac = model->Jacobian(*obs, x);
+        return 0;
+    }
 };
-
-using Differentiated = Eigen::NumericalDiff<Functor, Eigen::Central>;
 
 } // namespace
 
@@ -93,11 +97,10 @@ void FilmModel::Residuals(const std::vector<FitObservation>& obs, const Eigen::V
 
 void FilmModel::Fit(const std::vector<FitObservation>& obs, int maxEvaluations,
                     Eigen::VectorXd& x) const {
-    Functor r;
-    r.model = this;
-    r.obs = &obs;
-    Differentiated f(r);
-    Eigen::LevenbergMarquardt<Differentiated> lm(f);
+    Functor f;
+    f.model = this;
+    f.obs = &obs;
+    Eigen::LevenbergMarquardt<Functor> lm(f);
     lm.parameters.maxfev = maxEvaluations;
     lm.parameters.xtol = 1e-12;
     lm.parameters.ftol = 1e-12;
@@ -106,12 +109,17 @@ void FilmModel::Fit(const std::vector<FitObservation>& obs, int maxEvaluations,
 
 Eigen::MatrixXd FilmModel::Jacobian(const std::vector<FitObservation>& obs,
                                     const Eigen::VectorXd& x) const {
-    Functor r;
-    r.model = this;
-    r.obs = &obs;
-    Differentiated f(r);
-    Eigen::MatrixXd jac(r.values(), r.inputs());
-    f.df(x, jac);
+    const Eigen::Index rows = 2 * static_cast<Eigen::Index>(obs.size());
+    Eigen::MatrixXd jac(rows, n_);
+    Eigen::VectorXd up, down;
+    for (int j = 0; j < n_; ++j) {
+        Eigen::VectorXd xs = x;
+        xs[j] = x[j] + kStep;
+        Residuals(obs, xs, up);
+        xs[j] = x[j] - kStep;
+        Residuals(obs, xs, down);
+        jac.col(j) = (up - down) / (2 * kStep);
+    }
     return jac;
 }
 

@@ -62,7 +62,7 @@ public:
     // Minimises the sum of squared residuals from x (in place) with Eigen's Levenberg-Marquardt
     // solver, at most `maxEvaluations` evaluations of the residuals.
     void Fit(const std::vector<FitObservation>& obs, int maxEvaluations, Eigen::VectorXd& x) const;
-    // The Jacobian of the residuals at x (central differences).
+    // The Jacobian of the residuals at x (central differences of a fixed step).
     Eigen::MatrixXd Jacobian(const std::vector<FitObservation>& obs,
                              const Eigen::VectorXd& x) const;
 

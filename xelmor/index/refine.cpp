@@ -188,8 +188,14 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
         factor = std::max(1.0, factor * kRadiusShrink);
     }
 
-    // The final state and its fit measure.
-    const MatchResult after = matchAt(x, o.matchRadiusMm);
+    // The final state and its fit measure. A start that was fitted already (an indexing
+    // solution) may leave the solver nothing but rounding to change: a state that matches no
+    // more peaks and no closer than the start is not taken over it.
+    MatchResult after = matchAt(x, o.matchRadiusMm);
+    if (after.matched <= before.matched && after.rmsMm >= before.rmsMm) {
+        x.setZero();
+        after = matchAt(x, o.matchRadiusMm);
+    }
     result.matched = after.matched;
     result.rmsAfterMm = after.rmsMm;
     result.pairs = after.pairs;
