@@ -19,6 +19,14 @@ void ApplySolution(CParameterSet& p, const IndexSolution& s) {
 void ApplyRefinement(CParameterSet& p, const RefineResult& r) {
     if (r.message)
         return;
+    if (r.strainRefined) {
+        // The refined cell (its length a as it was) with the planes the angles are of.
+        p.m_b = r.cell[1], p.m_c = r.cell[2];
+        p.m_alpha = r.cell[3], p.m_beta = r.cell[4], p.m_gamma = r.cell[5];
+        p.m_Recip = r.recip;
+        p.m_H = r.H, p.m_K = r.K, p.m_L = r.L;
+        p.m_h = r.h, p.m_k = r.k, p.m_l = r.l;
+    }
     p.m_Rot1 = r.rot1, p.m_Rot2 = r.rot2, p.m_Rot3 = r.rot3;
     if (r.distanceRefined)
         p.m_D = r.distanceMm * 10;

@@ -13,7 +13,8 @@ namespace xelmor {
 void ApplySolution(CParameterSet& p, const IndexSolution& solution);
 
 // The refined rotation angles (the surface and horizontal planes stay), and the distance, tilt
-// and shift where they were refined. A refused refinement changes nothing.
+// and shift where they were refined; with the cell's shape refined, the refined cell and the
+// planes the angles are of. A refused refinement changes nothing.
 void ApplyRefinement(CParameterSet& p, const RefineResult& refinement);
 
 } // namespace xelmor

@@ -54,6 +54,13 @@ Mat3 RotationVector(double wx, double wy, double wz) {
 }
 
 FilmModel::FilmModel(const FitStart& start, const FitFreedom& freedom) : start_(start) {
+    if (freedom.strain) {
+        strain_ = n_;
+        n_ += 5;
+        const CellParameters& c = start.cell;
+        u0_ = Multiply(start.orient, Inverse3(ReciprocalMatrix(ReciprocalBasisFromCell(
+                                         c[0], c[1], c[2], c[3], c[4], c[5]))));
+    }
     if (freedom.distance)
         distance_ = n_++;
     if (freedom.tilt)
@@ -66,7 +73,23 @@ FilmModel::FilmModel(const FitStart& start, const FitFreedom& freedom) : start_(
 
 FitState FilmModel::At(const Eigen::VectorXd& x) const {
     FitState st;
-    st.orient = Multiply(RotationVector(x[0], x[1], x[2]), start_.orient);
+    st.cell = start_.cell;
+    if (strain_ >= 0) {
+        const double a = start_.cell[0];
+        st.cell[1] = a * (start_.cell[1] / a + x[strain_]);
+        st.cell[2] = a * (start_.cell[2] / a + x[strain_ + 1]);
+        for (int i = 0; i < 3; ++i)
+            st.cell[static_cast<std::size_t>(3 + i)] =
+                start_.cell[static_cast<std::size_t>(3 + i)] + x[strain_ + 2 + i];
+        st.recip = ReciprocalBasisFromCell(st.cell[0], st.cell[1], st.cell[2], st.cell[3],
+                                           st.cell[4], st.cell[5]);
+        st.orient =
+            Multiply(RotationVector(x[0], x[1], x[2]), Multiply(u0_, ReciprocalMatrix(st.recip)));
+    } else {
+        st.recip = ReciprocalBasisFromCell(st.cell[0], st.cell[1], st.cell[2], st.cell[3],
+                                           st.cell[4], st.cell[5]);
+        st.orient = Multiply(RotationVector(x[0], x[1], x[2]), start_.orient);
+    }
     st.distanceMm = start_.distanceMm + (distance_ >= 0 ? x[distance_] : 0);
     st.tiltDeg = start_.tiltDeg + (tilt_ >= 0 ? x[tilt_] : 0);
     if (shift_ >= 0) {

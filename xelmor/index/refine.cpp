@@ -7,9 +7,11 @@
 #include <Eigen/Dense>
 
 #include "xelmor/core/film.h"
+#include "xelmor/core/lut.h"
 #include "xelmor/index/film_model.h"
 #include "xelmor/index/index_messages.h"
 #include "xelmor/index/indexing.h"
+#include "xelmor/index/strain.h"
 
 namespace xelmor {
 
@@ -39,10 +41,65 @@ double IntoOpenTurn(double angle) {
     return angle;
 }
 
+// A matrix whose product with its transpose is the identity within this much is a rotation.
+constexpr double kRotationSlack = 1e-9;
+// The finite-difference step of the strain's dependence on the parameters (their units).
+constexpr double kStrainStep = 1e-6;
+
+bool OrthonormalWithin(const Mat3& m, double slack) {
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const double d = m[r][0] * m[c][0] + m[r][1] * m[c][1] + m[r][2] * m[c][2];
+            if (!(std::fabs(d - (r == c ? 1 : 0)) <= slack))
+                return false;
+        }
+    return Determinant(m) > 0;
+}
+
+// The deviatoric strain (crystal frame, then lab frame; 1e-3) at parameters x, as 18 numbers.
+Eigen::VectorXd StrainVector(const FilmModel& model, const CellParameters& reference,
+                             const Eigen::VectorXd& x) {
+    const FitState st = model.At(x);
+    const Mat3 crystal = DeviatoricStrain(reference, st.cell);
+    const Mat3 lab = StrainInLab(crystal, st.orient, st.recip);
+    Eigen::VectorXd v(18);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            v[3 * r + c] = 1e3 * crystal[r][c];
+            v[9 + 3 * r + c] = 1e3 * lab[r][c];
+        }
+    return v;
+}
+
+// The refined cell's strain with the uncertainties the parameters' covariance gives it.
+StrainReport StrainOf(const FilmModel& model, const CellParameters& reference,
+                      const Eigen::VectorXd& x, const Eigen::MatrixXd& cov) {
+    const Eigen::VectorXd v = StrainVector(model, reference, x);
+    Eigen::MatrixXd jac(18, x.size());
+    for (Eigen::Index j = 0; j < x.size(); ++j) {
+        Eigen::VectorXd up = x, down = x;
+        up[j] += kStrainStep;
+        down[j] -= kStrainStep;
+        jac.col(j) = (StrainVector(model, reference, up) - StrainVector(model, reference, down)) /
+                     (2 * kStrainStep);
+    }
+    const Eigen::VectorXd var = (jac * cov * jac.transpose()).diagonal();
+    StrainReport s;
+    s.lattice = model.At(x).cell;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            s.crystal[r][c] = v[3 * r + c];
+            s.lab[r][c] = v[9 + 3 * r + c];
+            s.crystalSigma[r][c] = std::sqrt(std::max(0.0, var[3 * r + c]));
+            s.labSigma[r][c] = std::sqrt(std::max(0.0, var[9 + 3 * r + c]));
+        }
+    return s;
+}
+
 } // namespace
 
 int RefinedParameterCount(const RefineOptions& o) {
-    return 3 + (o.distance ? 1 : 0) + (o.tilt ? 1 : 0) + (o.shift ? 2 : 0);
+    return 3 + (o.strain ? 5 : 0) + (o.distance ? 1 : 0) + (o.tilt ? 1 : 0) + (o.shift ? 2 : 0);
 }
 
 int MatchesNeeded(const RefineOptions& o) {
@@ -117,8 +174,9 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     start.transOrBack = p.m_TransOrBack;
     start.distanceMm = p.m_D / 10;
     start.tiltDeg = p.m_Tilt;
+    start.cell = {p.m_a, p.m_b, p.m_c, p.m_alpha, p.m_beta, p.m_gamma};
     const double shiftXMm = p.m_ShiftX / 10, shiftYMm = p.m_ShiftY / 10;
-    const FilmModel model(start, {o.distance, o.tilt, o.shift});
+    const FilmModel model(start, {o.distance, o.tilt, o.shift, o.strain});
     const int nParams = model.Parameters();
     const int needed = MatchesNeeded(o);
 
@@ -130,8 +188,13 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     auto matchAt = [&](const Eigen::VectorXd& x, double radius) {
         const FitState st = model.At(x);
         if (spotsAt.size() != x.size() || spotsAt != x) {
-            sim.SetOrientation(st.orient);
             CParameterSet& q = sim.Params();
+            if (o.strain) {
+                q.m_b = st.cell[1], q.m_c = st.cell[2];
+                q.m_alpha = st.cell[3], q.m_beta = st.cell[4], q.m_gamma = st.cell[5];
+                q.m_Recip = st.recip;
+            }
+            sim.SetOrientation(st.orient);
             q.m_D = st.distanceMm * 10;
             q.m_Tilt = st.tiltDeg;
             q.m_ShiftX = (shiftXMm + st.dShiftX) * 10;
@@ -217,7 +280,25 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     // The rotation sequence's angles of the refined orientation, the surface and horizontal
     // planes kept: R(sequence, angles) = Rw R(sequence, start angles).
     const FitState st = model.At(x);
-    const Mat3 r0 = GoniometerRotation(p.m_RotCrystSeq, p.m_Rot1, p.m_Rot2, p.m_Rot3);
+    Mat3 r0 = GoniometerRotation(p.m_RotCrystSeq, p.m_Rot1, p.m_Rot2, p.m_Rot3);
+    double H = p.m_H, K = p.m_K, L = p.m_L, h = p.m_h, k = p.m_k, l = p.m_l;
+    if (o.strain) {
+        // The refined cell's initial orientation M0 for the pattern's surface plane and its
+        // horizontal plane made perpendicular to it in that cell; the rotation left, with the
+        // small rotations taken out, is R Rw^-1 with R M0 the refined orientation.
+        CorrectHorizontal(st.recip, H, K, L, h, k, l);
+        const Mat3 wInv = Inverse3(RotationVector(x[0], x[1], x[2]));
+        r0 = Multiply(
+            wInv, Multiply(st.orient, Inverse3(InitialOrientation(st.recip, H, K, L, h, k, l))));
+        if (!OrthonormalWithin(r0, kRotationSlack)) {
+            // Planes that do not give the refined cell a rotation: the orientation's own
+            // surface and horizontal planes, the angles 0.
+            if (const std::optional<RowOrientation> sh = SurfaceAndHorizontalOf(st.orient)) {
+                H = sh->H, K = sh->K, L = sh->L, h = sh->h, k = sh->k, l = sh->l;
+                r0 = wInv;
+            }
+        }
+    }
     const Vec3 near = {p.m_Rot1, p.m_Rot2, p.m_Rot3};
     auto anglesAt = [&](double wx, double wy, double wz) {
         return SequenceAngles(p.m_RotCrystSeq, Multiply(RotationVector(wx, wy, wz), r0), near);
@@ -243,7 +324,7 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     const Eigen::Matrix3d angleCov = da * cov.topLeftCorner<3, 3>() * da.transpose();
 
     result.rot1 = angles[0], result.rot2 = angles[1], result.rot3 = angles[2];
-    result.orient = OrientationMatrix(p.m_Recip, p.m_H, p.m_K, p.m_L, p.m_h, p.m_k, p.m_l,
+    result.orient = OrientationMatrix(o.strain ? st.recip : p.m_Recip, H, K, L, h, k, l,
                                       p.m_RotCrystSeq, angles[0], angles[1], angles[2]);
     result.distanceMm = st.distanceMm;
     result.tiltDeg = st.tiltDeg;
@@ -257,6 +338,19 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     for (int n = 0; n < 3; ++n)
         result.parameters.push_back({rotNames[n], angles[static_cast<std::size_t>(n)],
                                      std::sqrt(std::max(0.0, angleCov(n, n)))});
+    if (o.strain) {
+        const int s0 = model.StrainIndex();
+        const char* cellNames[5] = {"b_over_a", "c_over_a", "alpha", "beta", "gamma"};
+        const double cellValues[5] = {st.cell[1] / st.cell[0], st.cell[2] / st.cell[0], st.cell[3],
+                                      st.cell[4], st.cell[5]};
+        for (int n = 0; n < 5; ++n)
+            result.parameters.push_back({cellNames[n], cellValues[n], sigma(s0 + n)});
+        result.strainRefined = true;
+        result.cell = st.cell;
+        result.recip = st.recip;
+        result.H = H, result.K = K, result.L = L, result.h = h, result.k = k, result.l = l;
+        result.strain = StrainOf(model, start.cell, x, cov);
+    }
     if (model.DistanceIndex() >= 0)
         result.parameters.push_back({"distance", result.distanceMm, sigma(model.DistanceIndex())});
     if (model.TiltIndex() >= 0)

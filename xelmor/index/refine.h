@@ -1,6 +1,7 @@
 // Least-squares refinement of a pattern against observed peaks: the orientation (three small
 // rotations about the lab axes, reported as the rotation sequence's angles) and, when asked,
-// the imaging distance, the film tilt and the film shift, re-matching the peaks between rounds.
+// the cell's shape (its deviatoric strain), the imaging distance, the film tilt and the film
+// shift, re-matching the peaks between rounds.
 #pragma once
 
 #include <optional>
@@ -12,11 +13,14 @@
 #include "xelmor/core/params.h"
 #include "xelmor/index/match.h"
 #include "xelmor/index/peaks.h"
+#include "xelmor/index/strain.h"
 
 namespace xelmor {
 
 struct RefineOptions {
-    // What is refined besides the orientation.
+    // What is refined besides the orientation. `strain` is the cell's shape with its length a
+    // held: b/a, c/a, alpha, beta, gamma (a white-beam pattern fixes no scale).
+    bool strain = false;
     bool distance = false;
     bool tilt = false;
     bool shift = false;
@@ -30,14 +34,25 @@ struct RefineOptions {
 
 // One refined value with its standard uncertainty.
 struct RefinedValue {
-    std::string name; // rot1, rot2, rot3 (deg), distance (mm), tilt (deg), shift_x, shift_y (mm)
+    // rot1, rot2, rot3 (deg), b_over_a, c_over_a, alpha, beta, gamma (deg), distance (mm),
+    // tilt (deg), shift_x, shift_y (mm)
+    std::string name;
     double value = 0;
     double sigma = 0;
 };
 
+// The refined cell and its deviatoric strain against the pattern's cell: in the crystal's
+// Cartesian frame (a along x, b in the x-y plane) and in the lab frame, in units of 1e-3, each
+// component with its standard uncertainty.
+struct StrainReport {
+    CellParameters lattice{}; // a, b, c (Angstrom), alpha, beta, gamma (degrees)
+    Mat3 crystal{}, lab{};
+    Mat3 crystalSigma{}, labSigma{};
+};
+
 struct RefineResult {
     std::optional<Message> message;       // the refinement was refused; nothing else is set
-    std::vector<RefinedValue> parameters; // in the order rot1 rot2 rot3 distance tilt shift
+    std::vector<RefinedValue> parameters; // in the order of RefinedValue's names
     double rmsBeforeMm = 0, rmsAfterMm = 0;
     int matchedBefore = 0, matched = 0, peaks = 0;
     int rounds = 0;
@@ -48,6 +63,14 @@ struct RefineResult {
     double distanceMm = 0, tiltDeg = 0, shiftXMm = 0, shiftYMm = 0;
     bool distanceRefined = false, tiltRefined = false, shiftRefined = false;
     std::vector<MatchedPair> pairs; // of the final match
+    // With the cell's shape refined: the refined cell and its reciprocal basis, the surface and
+    // horizontal planes the angles are of (the pattern's surface; the horizontal made
+    // perpendicular to it in the refined cell), and the strain.
+    bool strainRefined = false;
+    CellParameters cell{};
+    ReciprocalBasis recip;
+    double H = 0, K = 0, L = 0, h = 0, k = 0, l = 0;
+    std::optional<StrainReport> strain;
 };
 
 // The number of parameters a refinement with these options solves for, and how many matched
