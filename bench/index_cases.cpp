@@ -47,6 +47,77 @@ CrystalData TriclinicCrystal() {
     return c;
 }
 
+CrystalData CopperCrystal() {
+    CrystalData c;
+    c.name = "Copper";
+    c.a = c.b = c.c = 3.615;
+    c.alpha = c.beta = c.gamma = 90;
+    c.atoms = {{29, 0, 0, 0, 1}, {29, 0, 0.5, 0.5, 1}, {29, 0.5, 0, 0.5, 1}, {29, 0.5, 0.5, 0, 1}};
+    return c;
+}
+
+PeakList SyntheticGrainPeaks(const std::vector<SimulationResult>& runs,
+                             const SyntheticPeakOptions& options) {
+    PeakList peaks;
+    std::size_t real = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SyntheticPeakOptions o = options;
+        o.spurious = 0;
+        o.seed = options.seed + static_cast<unsigned>(i);
+        const PeakList grain = SyntheticPeaks(runs[i], o);
+        real += grain.size();
+        peaks.insert(peaks.end(), grain.begin(), grain.end());
+    }
+    if (!runs.empty() && real > 0) {
+        // The spurious peaks: those of the first run's film, as many as asked of all grains.
+        std::mt19937 rng(options.seed + 1000);
+        const SimulationResult& run = runs.front();
+        std::uniform_real_distribution<double> x(run.xMin / 10, run.xMax / 10);
+        std::uniform_real_distribution<double> y(run.yMin / 10, run.yMax / 10);
+        std::uniform_int_distribution<std::size_t> pick(0, peaks.size() - 1);
+        const auto spurious =
+            static_cast<std::size_t>(options.spurious * static_cast<double>(real));
+        for (std::size_t i = 0; i < spurious; ++i) {
+            const double px = x(rng), py = y(rng);
+            peaks.push_back({px, py, peaks[pick(rng)].intensity});
+        }
+    }
+    SortStrongestFirst(peaks);
+    return peaks;
+}
+
+GrainsCase TwoGrainCase(std::string_view name, const std::string& dataDir, double noiseMm) {
+    GrainsCase g;
+    const CrystalData si = CrystalFromFile(dataDir + "/Silicon.struct").value_or(CrystalData{});
+    PatternSetup s;
+    s.distanceMm = 40;
+    s.truncate = 0.0003;
+    s.rot1 = 12, s.rot2 = -17, s.rot3 = 33;
+    g.truths.push_back(SyntheticPattern(si, s, dataDir));
+    if (name == "copper-on-silicon") {
+        CrystalData cu = CopperCrystal();
+        cu.b *= 1.002;
+        cu.c *= 0.998;
+        cu.alpha += 0.1;
+        s.rot1 = -31, s.rot2 = 8, s.rot3 = 71;
+        s.truncate = 0.0001;
+        g.truths.push_back(SyntheticPattern(cu, s, dataDir));
+        g.phases.push_back(CopperCrystal());
+    } else {
+        s.rot1 = 40, s.rot2 = 25, s.rot3 = -14;
+        g.truths.push_back(SyntheticPattern(si, s, dataDir));
+    }
+    std::vector<SimulationResult> runs(g.truths.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        RunSimulation(g.truths[i], runs[i]);
+    SyntheticPeakOptions po;
+    po.noiseMm = noiseMm;
+    g.peaks = SyntheticGrainPeaks(runs, po);
+    g.user = g.truths.front();
+    g.user.m_Rot1 = g.user.m_Rot2 = g.user.m_Rot3 = 0;
+    return g;
+}
+
 std::optional<CrystalData> CrystalFromFile(const std::string& path) {
     const StructReadResult read = ReadStructureFile(path, StructDialect::Xelmor);
     if (!read.data)

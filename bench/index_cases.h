@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "xelmor/core/params.h"
 #include "xelmor/core/simulation.h"
@@ -28,6 +29,9 @@ PeakList SyntheticPeaks(const SimulationResult& run, const SyntheticPeakOptions&
 // 82, 97, 105 degrees).
 CrystalData TriclinicCrystal();
 
+// Copper: face-centred cubic, a 3.615 Angstrom, four atoms.
+CrystalData CopperCrystal();
+
 // The crystal of a structure file (empty when it cannot be read).
 std::optional<CrystalData> CrystalFromFile(const std::string& path);
 
@@ -45,6 +49,26 @@ struct PatternSetup {
 // normalised yet.
 CParameterSet SyntheticPattern(const CrystalData& crystal, const PatternSetup& setup,
                                const std::string& dataDir);
+
+// The observed peaks of several grains in one pattern: each run's peaks as SyntheticPeaks makes
+// them (each grain with its own noise), the spurious peaks added once, a share of all the grains'
+// peaks; strongest first.
+PeakList SyntheticGrainPeaks(const std::vector<SimulationResult>& runs,
+                             const SyntheticPeakOptions& options = {});
+
+// A pattern of several grains: the true pattern of each grain and the user's pattern (the first
+// grain's crystal and detector, rotations 0) with the further phases' crystals.
+struct GrainsCase {
+    std::vector<CParameterSet> truths;
+    CParameterSet user;
+    std::vector<CrystalData> phases; // after the user's own crystal
+    PeakList peaks;
+};
+
+// "two-silicon": two silicon grains (about 100 spots each) at 40 mm; "copper-on-silicon": a
+// silicon substrate and a copper grain strained (b and c 2e-3 longer and shorter, alpha 0.1
+// degree off), about 200 peaks in all, at 40 mm. Peaks with the given noise (mm).
+GrainsCase TwoGrainCase(std::string_view name, const std::string& dataDir, double noiseMm = 0.03);
 
 // "cubic": silicon (Silicon.struct of `dataDir`), transmission at 40 mm, rotated 12 -17 33 in
 // YXZ, truncated at 0.03 % (about 100 spots); "triclinic": TriclinicCrystal() at 50 mm,

@@ -309,6 +309,26 @@ IndexOptions SearchOptions(const IndexOptions& options) {
     return o;
 }
 
+IndexTables MakeIndexTables(const CParameterSet& p, const IndexOptions& options) {
+    IndexTables t;
+    if (const SimulateBlock block = CanSimulate(p); block != SimulateBlock::None) {
+        t.message = SimulateBlockMessage(block);
+        return t;
+    }
+    // Planes beyond the index ranges make no spot: the limits never exceed them.
+    const std::array<int, 3> ranges{p.m_Hmax, p.m_Kmax, p.m_Lmax};
+    for (std::size_t i = 0; i < 3; ++i)
+        t.limits[i] = std::clamp(std::min(options.limits[i], ranges[i]), 0, kLimitMax);
+    if (t.limits[0] == 0 && t.limits[1] == 0 && t.limits[2] == 0) {
+        t.message = AllLimitsZeroMessage();
+        return t;
+    }
+    BuildCandidatePlanes(t.limits[0], t.limits[1], t.limits[2], t.planes);
+    // The levels of the pattern, normalised here once when they are not yet.
+    t.pattern = PatternSimulator(p).Params();
+    return t;
+}
+
 IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const IndexOptions& options,
                        const SearchProgress& progress) {
     const IndexOptions o = SearchOptions(options);
@@ -321,19 +341,27 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
         result.message = TooFewPeaksMessage(o.minMatched, static_cast<int>(peaks.size()));
         return result;
     }
-    if (const SimulateBlock block = CanSimulate(p); block != SimulateBlock::None) {
-        result.message = SimulateBlockMessage(block);
+    return IndexPeaks(MakeIndexTables(p, options), peaks, options, progress);
+}
+
+IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
+                       const IndexOptions& options, const SearchProgress& progress) {
+    const IndexOptions o = SearchOptions(options);
+    IndexResult result;
+    if (auto message = CheckPeaks(peaks, o.matchRadiusMm)) {
+        result.message = message;
         return result;
     }
-    // Planes beyond the index ranges make no spot: the limits never exceed them.
-    const std::array<int, 3> ranges{p.m_Hmax, p.m_Kmax, p.m_Lmax};
-    std::array<int, 3> limits{};
-    for (std::size_t i = 0; i < 3; ++i)
-        limits[i] = std::clamp(std::min(o.limits[i], ranges[i]), 0, kLimitMax);
-    if (limits[0] == 0 && limits[1] == 0 && limits[2] == 0) {
-        result.message = AllLimitsZeroMessage();
+    if (static_cast<int>(peaks.size()) < o.minMatched) {
+        result.message = TooFewPeaksMessage(o.minMatched, static_cast<int>(peaks.size()));
         return result;
     }
+    if (tables.message) {
+        result.message = tables.message;
+        return result;
+    }
+    const CParameterSet& p = tables.pattern;
+    const std::array<int, 3>& limits = tables.limits;
 
     const FilmGeometry film = MakeFilmGeometry(p.m_TransOrBack, p.m_D, p.m_Tilt);
     std::vector<UsedPeak> used;
@@ -346,8 +374,7 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
         directions.push_back(u.direction);
     const int nUsed = static_cast<int>(used.size());
 
-    HklList planes;
-    BuildCandidatePlanes(limits[0], limits[1], limits[2], planes);
+    const HklList& planes = tables.planes;
     const DirectionScorer scorer(directions, limits, o.directionTolDeg * kDegToRad);
     PatternSimulator sim(p);
     const QuickFitter fitter(p, peaks, o);

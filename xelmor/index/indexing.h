@@ -113,11 +113,27 @@ IndexOptions SearchOptions(const IndexOptions& options);
 // a single peak, or every peak within `radiusMm` of the first.
 std::optional<Message> CheckPeaks(const PeakList& peaks, double radiusMm);
 
+// What indexing with one crystal needs whatever the peaks are: the pattern with its intensity
+// levels fixed (normalised once, so every candidate keeps the spots a run of the program would
+// keep) and the candidate planes of the pair search. Made once for a run that indexes several
+// peak lists with one crystal (the grains of a pattern, the images of a scan).
+struct IndexTables {
+    CParameterSet pattern;          // its detector may be changed between uses
+    std::array<int, 3> limits{};    // of the pair search, capped by the pattern's index ranges
+    HklList planes;                 // of those limits
+    std::optional<Message> message; // why the crystal cannot be indexed; nothing else is set
+};
+
+IndexTables MakeIndexTables(const CParameterSet& p, const IndexOptions& options = {});
+
 // Indexes the peaks (mm, detector coordinates, strongest first) with the crystal, spectrum,
 // geometry, detector and sequence of `p`; its orientation is not used. The progress callback
 // hears (peak pairs done, peak pairs to try) and may stop the search, which then returns what
 // it has found.
 IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks,
+                       const IndexOptions& options = {}, const SearchProgress& progress = {});
+// The same with tables made before (with the same limits in the options).
+IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
                        const IndexOptions& options = {}, const SearchProgress& progress = {});
 
 // Whether two orientations give the same pattern of the crystal of `p`: their lattices

@@ -1,0 +1,176 @@
+// Several grains and phases in one pattern: two grains of one crystal are both found, a copper
+// grain on a silicon substrate is told from it by the reflections one has and the other lacks
+// (and its strain recovered), two phases of one lattice type are reported tied, a grain's peaks
+// are its own, and a grain seen again through the crystal's symmetry stays one grain.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bench/index_cases.h"
+#include "xelmor/core/simulation.h"
+#include "xelmor/index/grains.h"
+#include "xelmor/index/index_messages.h"
+#include "xelmor/index/strain.h"
+
+namespace xelmor {
+namespace {
+
+const std::string kData = XELMOR_DATA_DIR;
+
+double Largest(const Mat3& m) {
+    double v = 0;
+    for (const auto& row : m)
+        for (double x : row)
+            v = std::max(v, std::fabs(x));
+    return v;
+}
+
+std::vector<Phase> Phases(const GrainsCase& c) {
+    std::vector<Phase> phases = {{"Silicon.struct", c.user}};
+    for (const CrystalData& crystal : c.phases)
+        phases.push_back(MakePhase(c.user, crystal, crystal.name + ".struct"));
+    return phases;
+}
+
+// The grain of each observed peak: the truth whose spot lies within the radius, -1 for none.
+std::vector<int> TrueGrainOfPeaks(const GrainsCase& c, double radiusMm) {
+    std::vector<int> owner(c.peaks.size(), -1);
+    for (std::size_t t = 0; t < c.truths.size(); ++t) {
+        SimulationResult run;
+        CParameterSet truth = c.truths[t];
+        RunSimulation(truth, run);
+        const MatchResult m = MatchPeaks(run.spots, c.peaks, {radiusMm});
+        for (const MatchedPair& pr : m.pairs)
+            owner[static_cast<std::size_t>(pr.peak)] = static_cast<int>(t);
+    }
+    return owner;
+}
+
+GrainOptions WithStrain(int grains) {
+    GrainOptions o;
+    o.grains = grains;
+    o.refine = true;
+    o.refinement.strain = true;
+    return o;
+}
+
+// Each grain claims peaks of one true grain (nearly all of them), no peak twice; returns the
+// true grain of each found grain.
+std::vector<int> CheckClaims(const GrainsCase& c, const GrainsResult& r) {
+    const std::vector<int> owner = TrueGrainOfPeaks(c, 0.2);
+    std::vector<int> claims(c.peaks.size(), 0), truthOf;
+    for (const Grain& g : r.grains) {
+        std::vector<int> votes(c.truths.size(), 0);
+        for (int i : g.peaks) {
+            ++claims[static_cast<std::size_t>(i)];
+            if (owner[static_cast<std::size_t>(i)] >= 0)
+                ++votes[static_cast<std::size_t>(owner[static_cast<std::size_t>(i)])];
+        }
+        const auto top = std::max_element(votes.begin(), votes.end());
+        truthOf.push_back(static_cast<int>(top - votes.begin()));
+        EXPECT_GE(*top, static_cast<int>(g.peaks.size()) * 95 / 100);
+        const int own = static_cast<int>(std::count(owner.begin(), owner.end(), truthOf.back()));
+        EXPECT_GE(static_cast<int>(g.peaks.size()), own * 9 / 10);
+        EXPECT_EQ(g.matched, static_cast<int>(g.peaks.size()));
+    }
+    for (int n : claims)
+        EXPECT_LE(n, 1);
+    return truthOf;
+}
+
+TEST(Grains, TwoGrainsOfOneCrystalAreBothFound) {
+    const GrainsCase c = TwoGrainCase("two-silicon", kData);
+    const GrainsResult r = IndexGrains(Phases(c), c.peaks, WithStrain(3));
+    ASSERT_FALSE(r.message) << r.message->text;
+    // A third grain is not made up of the spurious peaks left.
+    ASSERT_EQ(r.grains.size(), 2u);
+    const std::vector<int> truthOf = CheckClaims(c, r);
+    EXPECT_NE(truthOf[0], truthOf[1]);
+    for (const Grain& g : r.grains) {
+        EXPECT_EQ(g.phase, 0);
+        EXPECT_TRUE(g.tied.empty());
+        ASSERT_TRUE(g.refined && g.refined->strain);
+        EXPECT_LT(Largest(g.refined->strain->lab), 0.2); // unstrained
+    }
+}
+
+TEST(Grains, ACopperGrainOnSiliconIsToldFromTheSubstrate) {
+    const GrainsCase c = TwoGrainCase("copper-on-silicon", kData);
+    const GrainsResult r = IndexGrains(Phases(c), c.peaks, WithStrain(2));
+    ASSERT_FALSE(r.message) << r.message->text;
+    ASSERT_EQ(r.grains.size(), 2u);
+    const std::vector<int> truthOf = CheckClaims(c, r);
+    const CrystalData cu = CopperCrystal();
+    const CParameterSet& strained = c.truths[1];
+    const Mat3 crystal = DeviatoricStrain({cu.a, cu.b, cu.c, cu.alpha, cu.beta, cu.gamma},
+                                          {strained.m_a, strained.m_b, strained.m_c,
+                                           strained.m_alpha, strained.m_beta, strained.m_gamma});
+    // Copper's setting is the solution's, one of the cube's 24: the lab frame is compared.
+    const Mat3 truth = StrainInLab(
+        crystal,
+        OrientationMatrix(strained.m_Recip, strained.m_H, strained.m_K, strained.m_L, strained.m_h,
+                          strained.m_k, strained.m_l, strained.m_RotCrystSeq, strained.m_Rot1,
+                          strained.m_Rot2, strained.m_Rot3),
+        strained.m_Recip);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Grain& g = r.grains[i];
+        // Silicon is phase 0 and the first truth, copper phase 1 and the second.
+        EXPECT_EQ(g.phase, truthOf[i]);
+        EXPECT_TRUE(g.tied.empty());
+        ASSERT_TRUE(g.refined && g.refined->strain);
+        const StrainReport& s = *g.refined->strain;
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                EXPECT_NEAR(s.lab[a][b], g.phase == 1 ? 1e3 * truth[a][b] : 0, 0.2) << a << b;
+    }
+    EXPECT_GT(Largest(truth), 1.5e-3);
+}
+
+// Silicon and gallium arsenide share a lattice type: a grain of either is explained as well by
+// both, and the other is reported, whichever comes first.
+TEST(Grains, PhasesOfOneLatticeTypeAreReportedTied) {
+    CParameterSet truth = IndexCase("cubic", kData);
+    SimulationResult run;
+    RunSimulation(truth, run);
+    SyntheticPeakOptions po;
+    po.noiseMm = 0.03;
+    po.spurious = 0;
+    const PeakList peaks = SyntheticPeaks(run, po);
+    CParameterSet user = truth;
+    user.m_Rot1 = user.m_Rot2 = user.m_Rot3 = 0;
+    const CrystalData gaas = CrystalFromFile(kData + "/GaAs.struct").value_or(CrystalData{});
+    const Phase si{"Silicon.struct", user};
+    const Phase ga = MakePhase(user, gaas, "GaAs.struct");
+    const Phase cu = MakePhase(user, CopperCrystal(), "Copper.struct");
+    for (const std::vector<Phase>& phases :
+         {std::vector<Phase>{si, ga, cu}, std::vector<Phase>{ga, cu, si}}) {
+        const GrainsResult r = IndexGrains(phases, peaks, GrainOptions{});
+        ASSERT_EQ(r.grains.size(), 1u);
+        const Grain& g = r.grains[0];
+        // The first of the two tied phases is taken; copper, with strong spots where nothing
+        // was observed, is not tied.
+        EXPECT_EQ(phases[static_cast<std::size_t>(g.phase)].name,
+                  phases[0].name == "GaAs.struct" ? "GaAs.struct" : "Silicon.struct");
+        ASSERT_EQ(g.tied.size(), 1u);
+        EXPECT_EQ(phases[static_cast<std::size_t>(g.tied[0])].name,
+                  phases[0].name == "GaAs.struct" ? "Silicon.struct" : "GaAs.struct");
+    }
+}
+
+TEST(Grains, TooFewPeaksForAGrainAreSaid) {
+    CParameterSet truth = IndexCase("cubic", kData);
+    SimulationResult run;
+    RunSimulation(truth, run);
+    PeakList peaks = SyntheticPeaks(run);
+    peaks.resize(7);
+    const GrainsResult r = IndexGrains({{"Silicon.struct", truth}}, peaks, GrainOptions{});
+    EXPECT_TRUE(r.grains.empty());
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(*r.message, TooFewPeaksMessage(8, 7));
+}
+
+} // namespace
+} // namespace xelmor

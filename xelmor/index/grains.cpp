@@ -1,0 +1,240 @@
+#include "xelmor/index/grains.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "xelmor/index/apply.h"
+#include "xelmor/index/index_messages.h"
+
+namespace xelmor {
+
+namespace {
+
+const double kDegToRad = std::acos(-1.0) / 180.0;
+
+// The detector as the parameter set holds it (0.1 mm, degrees).
+struct Detector {
+    double d = 0, tilt = 0, shiftX = 0, shiftY = 0;
+};
+
+Detector DetectorOf(const CParameterSet& p) {
+    return {p.m_D, p.m_Tilt, p.m_ShiftX, p.m_ShiftY};
+}
+
+void SetDetector(CParameterSet& p, const Detector& d) {
+    p.m_D = d.d, p.m_Tilt = d.tilt, p.m_ShiftX = d.shiftX, p.m_ShiftY = d.shiftY;
+}
+
+// Peak indices of an indexing of the peaks left, turned into indices of the full list.
+void MapPeaks(std::vector<MatchedPair>& pairs, const std::vector<int>& left) {
+    for (MatchedPair& pr : pairs)
+        pr.peak = left[static_cast<std::size_t>(pr.peak)];
+}
+
+void MapPeaks(IndexResult& r, const std::vector<int>& left) {
+    for (IndexSolution& s : r.solutions) {
+        MapPeaks(s.pairs, left);
+        s.peak1 = left[static_cast<std::size_t>(s.peak1)];
+        s.peak2 = left[static_cast<std::size_t>(s.peak2)];
+    }
+}
+
+// The peaks moved by (dx, dy) mm: they move with the film when its shift changes.
+PeakList Moved(const PeakList& peaks, double dx, double dy) {
+    PeakList moved = peaks;
+    for (ObservedPeak& q : moved)
+        q.x += dx, q.y += dy;
+    return moved;
+}
+
+// How many of the solution's strongest spots (as many as half the peaks it matches) have no
+// observed peak within the radius: a phase that predicts strong spots where nothing was observed
+// explains the grain worse than one that does not. So a crystal whose reflections include
+// another's (copper's face-centred lattice those of silicon's diamond structure) does not take
+// the other's grain by a few peaks its further spots meet by chance.
+int MissedStrongSpots(const CParameterSet& pattern, const IndexSolution& s, const PeakList& peaks,
+                      double radiusMm) {
+    PatternSimulator sim(pattern);
+    ApplySolution(sim.Params(), s);
+    const std::vector<CDot>& spots = sim.Run();
+    const std::size_t count = std::min(spots.size(), static_cast<std::size_t>(s.matched / 2));
+    const PeakGrid grid(PeakPointsMm(peaks), radiusMm);
+    int missed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        bool seen = false;
+        grid.ForEachNear(spots[i].x / 10, spots[i].y / 10, [&](int, double) { seen = true; });
+        missed += seen ? 0 : 1;
+    }
+    return missed;
+}
+
+} // namespace
+
+Phase MakePhase(const CParameterSet& p, const CrystalData& crystal, std::string name) {
+    Phase phase;
+    phase.name = std::move(name);
+    phase.pattern = p;
+    CParameterSet& q = phase.pattern;
+    TakeOverCrystal(q, crystal);
+    // The pattern's horizontal plane made perpendicular to its surface plane in this cell.
+    CorrectHorizontal(q.m_Recip, q.m_H, q.m_K, q.m_L, q.m_h, q.m_k, q.m_l);
+    q.m_Isat = -1;
+    return phase;
+}
+
+GrainIndexer::GrainIndexer(std::vector<Phase> phases, const GrainOptions& options)
+    : phases_(std::move(phases)), options_(options) {
+    for (const Phase& phase : phases_)
+        tables_.push_back(MakeIndexTables(phase.pattern, options_.indexing));
+}
+
+GrainsResult GrainIndexer::Index(const PeakList& peaks, const SearchProgress& progress) const {
+    GrainsResult out;
+    if (phases_.empty())
+        return out;
+    // The detector moves as grains are refined: the tables' patterns follow it.
+    std::vector<IndexTables> tables = tables_;
+    const Detector start = DetectorOf(phases_.front().pattern);
+    Detector detector = start;
+    IndexOptions io = options_.indexing;
+    io.minMatched = options_.minMatched;
+    if (options_.refine) {
+        // What the refinement is to refine is not trusted: each candidate's quick fit moves it.
+        io.fitDistance = io.fitDistance || options_.refinement.distance;
+        io.fitTilt = io.fitTilt || options_.refinement.tilt;
+        io.fitShift = io.fitShift || options_.refinement.shift;
+    }
+    const double sameRad = io.sameOrientationDeg * kDegToRad;
+    std::vector<char> claimed(peaks.size(), 0);
+    while (static_cast<int>(out.grains.size()) < options_.grains && !out.stopped) {
+        // The peaks left, strongest first, where they lie with the film's present shift.
+        std::vector<int> left;
+        PeakList sub;
+        const double dx = (detector.shiftX - start.shiftX) / 10;
+        const double dy = (detector.shiftY - start.shiftY) / 10;
+        for (std::size_t i = 0; i < peaks.size(); ++i) {
+            if (claimed[i])
+                continue;
+            left.push_back(static_cast<int>(i));
+            sub.push_back({peaks[i].x + dx, peaks[i].y + dy, peaks[i].intensity});
+        }
+        if (static_cast<int>(sub.size()) < options_.minMatched) {
+            if (out.grains.empty())
+                out.message = TooFewPeaksMessage(options_.minMatched, static_cast<int>(sub.size()));
+            break;
+        }
+        // Every phase indexes the peaks left; the best grain of each competes by the peaks it
+        // explains less the strong spots it predicts where nothing was observed, then by RMS.
+        std::vector<IndexResult> results(tables.size());
+        std::vector<int> evidence(tables.size(), 0);
+        int best = -1;
+        for (std::size_t i = 0; i < tables.size(); ++i) {
+            SetDetector(tables[i].pattern, detector);
+            results[i] = IndexPeaks(tables[i], sub, io, progress);
+            out.stopped = out.stopped || results[i].stopped;
+            if (results[i].solutions.empty())
+                continue;
+            const IndexSolution& s = results[i].solutions.front();
+            evidence[i] = s.matched - (tables.size() > 1 ? MissedStrongSpots(tables[i].pattern, s,
+                                                                             sub, io.matchRadiusMm)
+                                                         : 0);
+            if (best < 0) {
+                best = static_cast<int>(i);
+                continue;
+            }
+            const std::size_t b = static_cast<std::size_t>(best);
+            if (evidence[i] > evidence[b] ||
+                (evidence[i] == evidence[b] && s.rmsMm < results[b].solutions.front().rmsMm))
+                best = static_cast<int>(i);
+        }
+        if (best < 0) {
+            if (out.grains.empty() && !out.stopped) {
+                for (const IndexResult& r : results)
+                    if (r.message && !out.message)
+                        out.message = r.message;
+            }
+            break;
+        }
+        // Phases that explain it as well: the first in order is taken, the others reported.
+        const std::size_t b = static_cast<std::size_t>(best);
+        const double topRms = results[b].solutions.front().rmsMm;
+        Grain g;
+        g.phase = -1;
+        for (std::size_t i = 0; i < results.size(); ++i) {
+            if (results[i].solutions.empty() || evidence[i] != evidence[b])
+                continue;
+            if (results[i].solutions.front().rmsMm <= topRms + options_.tieRmsMm) {
+                if (g.phase < 0)
+                    g.phase = static_cast<int>(i);
+                else
+                    g.tied.push_back(static_cast<int>(i));
+            }
+        }
+        const std::size_t ph = static_cast<std::size_t>(g.phase);
+        g.indexed = std::move(results[ph]);
+        MapPeaks(g.indexed, left);
+        const IndexSolution& solution = g.indexed.solutions.front();
+
+        // A grain found before, seen again through the crystal's symmetry, keeps these peaks.
+        Grain* same = nullptr;
+        for (Grain& e : out.grains)
+            if (e.phase == g.phase &&
+                SamePattern(tables[ph].pattern, solution.orient, e.orient, sameRad))
+                same = &e;
+        if (same) {
+            for (const MatchedPair& pr : solution.pairs) {
+                claimed[static_cast<std::size_t>(pr.peak)] = 1;
+                same->peaks.push_back(pr.peak);
+            }
+            std::sort(same->peaks.begin(), same->peaks.end());
+            continue;
+        }
+
+        g.pattern = tables[ph].pattern;
+        ApplySolution(g.pattern, solution);
+        // The peaks as they lie once the solution's quick fit has moved the film.
+        const Detector fitted = DetectorOf(g.pattern);
+        const PeakList observed = Moved(sub, (fitted.shiftX - detector.shiftX) / 10,
+                                        (fitted.shiftY - detector.shiftY) / 10);
+        detector = fitted;
+        std::vector<MatchedPair> pairs = solution.pairs;
+        g.matched = solution.matched;
+        g.rmsMm = solution.rmsMm;
+        g.orient = solution.orient;
+        if (options_.refine) {
+            RefineResult r = RefinePattern(g.pattern, observed, options_.refinement);
+            if (r.message) {
+                if (out.grains.empty()) {
+                    out.message = r.message;
+                    return out;
+                }
+                g.refineMessage = r.message;
+            } else {
+                MapPeaks(r.pairs, left);
+                ApplyRefinement(g.pattern, r);
+                // The refinement's shift is of the film the peaks were observed with.
+                detector = DetectorOf(g.pattern);
+                g.matched = r.matched;
+                g.rmsMm = r.rmsAfterMm;
+                g.orient = r.orient;
+                pairs = r.pairs;
+                g.refined = std::move(r);
+            }
+        }
+        for (const MatchedPair& pr : pairs) {
+            claimed[static_cast<std::size_t>(pr.peak)] = 1;
+            g.peaks.push_back(pr.peak);
+        }
+        std::sort(g.peaks.begin(), g.peaks.end());
+        out.grains.push_back(std::move(g));
+    }
+    return out;
+}
+
+GrainsResult IndexGrains(const std::vector<Phase>& phases, const PeakList& peaks,
+                         const GrainOptions& options, const SearchProgress& progress) {
+    return GrainIndexer(phases, options).Index(peaks, progress);
+}
+
+} // namespace xelmor
