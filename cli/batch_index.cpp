@@ -1,10 +1,13 @@
 #include "cli/batch_index.h"
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <utility>
 #include <vector>
 
+#include "structfile/cif_file.h"
+#include "structfile/struct_file.h"
 #include "structfile/text.h"
 #include "xelmor/index/apply.h"
 #include "xelmor/index/index_messages.h"
@@ -49,6 +52,19 @@ Json SolutionJson(const IndexSolution& s) {
     return out;
 }
 
+Json StrainJson(const StrainReport& s) {
+    Json out;
+    out["crystal"] = MatrixJson(s.crystal);
+    out["lab"] = MatrixJson(s.lab);
+    out["crystal_sigma"] = MatrixJson(s.crystalSigma);
+    out["lab_sigma"] = MatrixJson(s.labSigma);
+    Json lattice = Json::array();
+    for (double v : s.lattice)
+        lattice.push_back(Real(v));
+    out["lattice"] = std::move(lattice);
+    return out;
+}
+
 Json RefinedJson(const RefineResult& r) {
     Json parameters;
     for (const RefinedValue& v : r.parameters)
@@ -61,7 +77,50 @@ Json RefinedJson(const RefineResult& r) {
     return out;
 }
 
+std::string FileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+Json GrainJson(const Grain& g, int number, const std::vector<std::string>& names) {
+    Json out;
+    out["grain"] = number;
+    out["phase"] = names[static_cast<std::size_t>(g.phase)];
+    Json tied = Json::array();
+    for (int t : g.tied)
+        tied.push_back(names[static_cast<std::size_t>(t)]);
+    out["tied"] = std::move(tied);
+    out["matched"] = g.matched;
+    out["rms_mm"] = Real(g.rmsMm);
+    out["peaks"] = g.peaks;
+    out["orient"] = MatrixJson(g.orient);
+    out["rotate"] = {Real(g.pattern.m_Rot1), Real(g.pattern.m_Rot2), Real(g.pattern.m_Rot3)};
+    if (g.refined) {
+        out["refined"] = RefinedJson(*g.refined);
+        if (g.refined->strain)
+            out["strain"] = StrainJson(*g.refined->strain);
+    }
+    return out;
+}
+
 } // namespace
+
+std::optional<std::string> LoadPhases(const CParameterSet& p, const std::vector<std::string>& files,
+                                      std::vector<Phase>& phases) {
+    for (const std::string& file : files) {
+        const StructReadResult read = ReadCrystalFile(file, StructDialect::Xelmor);
+        if (!read.data) {
+            // The reader's message, with the file named where it does not name it itself.
+            const std::string& text = read.message.text;
+            if (text.find(FileName(file)) != std::string::npos)
+                return text;
+            return "--phase " + file + ": " + text;
+        }
+        const StructureData& d = *read.data;
+        phases.push_back(MakePhase(p, {d.name, d.a, d.b, d.c, d.alpha, d.beta, d.gamma, d.atoms},
+                                   FileName(file)));
+    }
+    return {};
+}
 
 std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions& options) {
     // The items are separated by commas (blanks and TABs are allowed too).
@@ -70,12 +129,14 @@ std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions&
     for (std::string item; words >> item;)
         items.push_back(item);
     if (items.empty())
-        return "--refine: name what to refine: orient, distance, tilt, shift (separated by "
-               "commas).";
+        return "--refine: name what to refine: orient, strain, distance, tilt, shift (separated "
+               "by commas).";
     for (const std::string& item : items) {
         if (item == "orient")
             continue;
-        if (item == "distance")
+        if (item == "strain")
+            options.strain = true;
+        else if (item == "distance")
             options.distance = true;
         else if (item == "tilt")
             options.tilt = true;
@@ -83,14 +144,59 @@ std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions&
             options.shift = true;
         else
             return "--refine: '" + item +
-                   "' cannot be refined; use orient, distance, tilt or "
-                   "shift, separated by commas.";
+                   "' cannot be refined; use orient, strain, distance, tilt or shift, separated "
+                   "by commas.";
     }
     return {};
 }
 
+namespace {
+
+BatchIndexOutcome IndexGrainsOf(CParameterSet& p, const PeakList& peaks,
+                                const BatchIndexOptions& options, const SearchProgress& progress,
+                                const std::string& phaseName) {
+    BatchIndexOutcome out;
+    std::vector<Phase> phases = {{phaseName, p}};
+    if (auto failure = LoadPhases(p, options.phaseFiles, phases)) {
+        out.failure = failure;
+        return out;
+    }
+    GrainOptions go;
+    go.grains = options.grainCount;
+    go.minMatched = options.minMatched;
+    go.indexing = options.indexing;
+    go.refine = options.refine;
+    go.refinement = options.refinement;
+    GrainsResult r = IndexGrains(phases, peaks, go, progress);
+    if (r.grains.empty()) {
+        out.failure = r.message
+                          ? r.message->text
+                          : NoSolutionMessage(options.minMatched, static_cast<int>(peaks.size()),
+                                              options.indexing.matchRadiusMm)
+                                .text;
+        return out;
+    }
+    for (std::size_t i = 0; i < r.grains.size(); ++i)
+        if (r.grains[i].refineMessage)
+            out.notes.push_back("Grain " + std::to_string(i + 1) +
+                                " is not refined: " + r.grains[i].refineMessage->text);
+    // The pattern, and every output of it, is the first grain's.
+    p = r.grains.front().pattern;
+    out.indexed = r.grains.front().indexed;
+    out.refined = r.grains.front().refined;
+    for (const Phase& phase : phases)
+        out.phaseNames.push_back(phase.name);
+    out.grains = std::move(r);
+    return out;
+}
+
+} // namespace
+
 BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
-                                 const BatchIndexOptions& options, const SearchProgress& progress) {
+                                 const BatchIndexOptions& options, const SearchProgress& progress,
+                                 const std::string& phaseName) {
+    if (options.grains && options.index)
+        return IndexGrainsOf(p, peaks, options, progress, phaseName);
     BatchIndexOutcome out;
     // The peaks as they lie once the best solution has moved the film (they move with it).
     PeakList moved;
@@ -143,8 +249,18 @@ void AddIndexJson(Json& value, const BatchIndexOutcome& outcome) {
             solutions.push_back(SolutionJson(s));
         value["solutions"] = std::move(solutions);
     }
-    if (outcome.refined)
+    if (outcome.refined) {
         value["refined"] = RefinedJson(*outcome.refined);
+        if (outcome.refined->strain)
+            value["strain"] = StrainJson(*outcome.refined->strain);
+    }
+    if (outcome.grains) {
+        Json grains = Json::array();
+        for (std::size_t i = 0; i < outcome.grains->grains.size(); ++i)
+            grains.push_back(
+                GrainJson(outcome.grains->grains[i], static_cast<int>(i) + 1, outcome.phaseNames));
+        value["grains"] = std::move(grains);
+    }
 }
 
 } // namespace xelmor

@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/json_writer.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/core/params.h"
+#include "xelmor/index/grains.h"
 #include "xelmor/index/indexing.h"
 #include "xelmor/index/peaks.h"
 #include "xelmor/index/refine.h"
@@ -21,6 +23,12 @@ struct BatchIndexOptions {
     bool refine = false; // refine by least squares (the orientation always)
     IndexOptions indexing;
     RefineOptions refinement;
+    // Several grains and phases (--grains, --phase): the grains sought, the peaks each explains
+    // at least, and the files of the further crystals; adds "grains" to the JSON.
+    bool grains = false;
+    int grainCount = 1;
+    int minMatched = 8;
+    std::vector<std::string> phaseFiles;
 };
 
 // What the stages did. On a failure nothing else is to be written.
@@ -28,10 +36,20 @@ struct BatchIndexOutcome {
     std::optional<std::string> failure;
     std::optional<IndexResult> indexed;
     std::optional<RefineResult> refined;
+    // With grains: every grain, and the names of the phases (the pattern's crystal first).
+    std::optional<GrainsResult> grains;
+    std::vector<std::string> phaseNames;
+    // Messages that did not stop the work (a later grain that could not be refined).
+    std::vector<std::string> notes;
 };
 
-// Reads a --refine list such as "orient,distance,shift" into the options: the orientation is
-// always refined, the others only when named. A failure names what could not be read.
+// Reads the further phases' crystal files (.struct or .cif) into phases of the pattern `p`,
+// each named by its file name. A failure is the reader's message naming the file.
+std::optional<std::string> LoadPhases(const CParameterSet& p, const std::vector<std::string>& files,
+                                      std::vector<Phase>& phases);
+
+// Reads a --refine list such as "orient,strain,distance,shift" into the options: the orientation
+// is always refined, the others only when named. A failure names what could not be read.
 std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions& options);
 
 // Indexes the peaks with the pattern of `p` (its rotation is only the start) and sets the best
@@ -39,12 +57,15 @@ std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions&
 // sets the refined values. The detector values the refinement is to refine are moved by the
 // indexing's quick fit too, and a solution's film shift moves the peaks with the film. `p` is not
 // simulated here: the caller runs the pattern of the final orientation. The progress callback hears
-// the indexing's peak pairs and may stop it.
+// the indexing's peak pairs and may stop it. With grains, `p` becomes the first grain's pattern
+// (its phase's crystal, orientation and refined values); `phaseName` names the pattern's crystal.
 BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
                                  const BatchIndexOptions& options,
-                                 const SearchProgress& progress = {});
+                                 const SearchProgress& progress = {},
+                                 const std::string& phaseName = {});
 
-// Adds "solutions" (best first) and "refined" to the pattern's JSON when the stages ran.
+// Adds "solutions" (best first), "refined" (and "strain" with the cell's shape refined) and
+// "grains" to the pattern's JSON when the stages ran.
 void AddIndexJson(Json& value, const BatchIndexOutcome& outcome);
 
 } // namespace xelmor

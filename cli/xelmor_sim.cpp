@@ -54,6 +54,8 @@ constexpr int kBadPeakInput = 2;
 constexpr int kIndexPeaksMin = 2, kIndexPeaksMax = 200;
 constexpr double kMatchMmMin = 0.001, kMatchMmMax = 100;
 constexpr int kSolutionsMax = 1000;
+constexpr int kGrainsMax = 50;
+constexpr int kMinMatchedMin = 3, kMinMatchedMax = 10000;
 
 struct Options {
     std::string pattern; // the pattern form: a document replaces every option below
@@ -88,6 +90,9 @@ struct Options {
     std::optional<int> indexPeaks, solutions;
     std::optional<double> matchMm;
     std::string refine;
+    // Several grains and phases: grains sought, peaks a grain explains at least, further crystals.
+    std::optional<int> grains, minMatched;
+    std::vector<std::string> phases;
 };
 
 // With --progress, each simulation run shows how far it has got on stderr: one line, rewritten
@@ -319,6 +324,10 @@ Failure CheckPeakOptions(const Options& o) {
         if (Failure f = CheckRange("--match-mm", *o.matchMm, kMatchMmMin, kMatchMmMax))
             return f;
     }
+    if (o.grains && (*o.grains < 1 || *o.grains > kGrainsMax))
+        return "--grains: " + IntegerRangePrompt(1, kGrainsMax);
+    if (o.minMatched && (*o.minMatched < kMinMatchedMin || *o.minMatched > kMinMatchedMax))
+        return "--min-matched: " + IntegerRangePrompt(kMinMatchedMin, kMinMatchedMax);
     if (o.index) {
         if (o.tolerance) {
             if (Failure f = CheckRange("--tolerance", *o.tolerance, 0.001, 10))
@@ -358,6 +367,13 @@ BatchIndexOptions IndexOptionsOf(const Options& o) {
         b.indexing.limits = {o.limits[0], o.limits[1], o.limits[2]};
     if (b.refine)
         ParseRefineList(o.refine, b.refinement);
+    b.grains = o.grains.has_value() || !o.phases.empty();
+    b.grainCount = o.grains.value_or(1);
+    if (o.minMatched) {
+        b.minMatched = *o.minMatched;
+        b.indexing.minMatched = *o.minMatched;
+    }
+    b.phaseFiles = o.phases;
     return b;
 }
 
@@ -579,8 +595,26 @@ int Run(int argc, char** argv) {
         ->option_text("R");
     app.add_option("--refine", o.refine,
                    "refine by least squares against the matched peaks: orient (always) and any "
-                   "of distance, tilt, shift; adds \"refined\" to the JSON")
-        ->option_text("orient,distance,tilt,shift");
+                   "of strain (the cell's shape, a held), distance, tilt, shift; adds "
+                   "\"refined\" (and \"strain\") to the JSON")
+        ->option_text("orient,strain,distance,tilt,shift");
+    app.add_option("--grains", o.grains,
+                   "index up to K grains: the best is refined, its peaks set aside, and the rest "
+                   "indexed again (default 1); adds \"grains\" to the JSON")
+        ->needs(index)
+        ->option_text("K");
+    app.add_option("--min-matched", o.minMatched,
+                   "a grain (a solution) explains at least this many peaks (default 8 with "
+                   "grains, 6 without)")
+        ->needs(index)
+        ->option_text("M");
+    app.add_option("--phase", o.phases,
+                   "a further crystal that may be in the beam (*.struct or *.cif; repeatable); "
+                   "each grain takes the crystal that explains it best")
+        ->needs(index)
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->option_text("FILE");
     app.add_flag("--progress", o.progress, "show the progress of long runs on stderr");
     try {
         app.parse(argc, argv);
@@ -638,13 +672,20 @@ int Run(int argc, char** argv) {
     }
     BatchIndexOutcome indexing;
     if (!failure && (o.index || !o.refine.empty())) {
-        indexing = IndexAndRefine(p, peaks, IndexOptionsOf(o), IndexProgress(o.progress));
+        // The pattern's crystal is phase 1, named by its file.
+        const std::string phaseName = o.crystal.empty()
+                                          ? p.m_strCrystalName
+                                          : std::filesystem::path(o.crystal).filename().string();
+        indexing =
+            IndexAndRefine(p, peaks, IndexOptionsOf(o), IndexProgress(o.progress), phaseName);
         if (o.progress && o.index)
             std::fputs("\n", stderr);
         if (indexing.failure) {
             std::cerr << *indexing.failure << '\n';
             return kBadPeakInput;
         }
+        for (const std::string& note : indexing.notes)
+            std::cerr << note << '\n';
         Simulate(p, result, o);
     }
     if (!failure)
