@@ -6,11 +6,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "bench/index_cases.h"
 #include "xelmor/core/film.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/index/apply.h"
+#include "xelmor/index/grains.h"
 #include "xelmor/index/indexing.h"
 #include "xelmor/index/refine.h"
 
@@ -153,6 +155,104 @@ void FullScore(benchmark::State& state) {
     }
 }
 
+// The two-phase, two-grain pattern: a silicon substrate and a strained copper grain, indexed
+// against both crystals with both grains refined with their strain. The tables of the phases are
+// made in each iteration, as a run makes them.
+GrainsCase CopperOnSilicon() {
+    return TwoGrainCase("copper-on-silicon", kData);
+}
+
+std::vector<Phase> PhasesOf(const GrainsCase& c) {
+    return {{"Silicon.struct", c.user}, MakePhase(c.user, CopperCrystal(), "Copper.struct")};
+}
+
+GrainOptions TwoWithStrain() {
+    GrainOptions o;
+    o.grains = 2;
+    o.refine = true;
+    o.refinement.strain = true;
+    return o;
+}
+
+void Grains(benchmark::State& state) {
+    const GrainsCase c = CopperOnSilicon();
+    const std::vector<Phase> phases = PhasesOf(c);
+    GrainsResult r;
+    for (auto _ : state) {
+        r = IndexGrains(phases, c.peaks, TwoWithStrain());
+        benchmark::DoNotOptimize(r.grains.data());
+    }
+    if (r.grains.size() != 2) {
+        state.SkipWithError("not two grains");
+        return;
+    }
+    state.counters["peaks"] = static_cast<double>(c.peaks.size());
+    state.counters["matched1"] = r.grains[0].matched;
+    state.counters["matched2"] = r.grains[1].matched;
+    state.counters["pairs1"] = r.grains[0].indexed.pairsTried;
+    state.counters["pairs2"] = r.grains[1].indexed.pairsTried;
+    state.counters["simulations1"] = r.grains[0].indexed.simulations;
+    state.counters["simulations2"] = r.grains[1].indexed.simulations;
+}
+
+// The pieces of it: the tables of both phases, and one indexing of all the peaks with each.
+void GrainTables(benchmark::State& state) {
+    const GrainsCase c = CopperOnSilicon();
+    const std::vector<Phase> phases = PhasesOf(c);
+    for (auto _ : state) {
+        for (const Phase& phase : phases) {
+            const IndexTables t = MakeIndexTables(phase.pattern);
+            benchmark::DoNotOptimize(t.planes.Items().data());
+        }
+    }
+}
+
+void GrainIndexing(benchmark::State& state, int phase) {
+    const GrainsCase c = CopperOnSilicon();
+    const IndexTables t = MakeIndexTables(PhasesOf(c)[static_cast<std::size_t>(phase)].pattern);
+    IndexOptions o;
+    o.minMatched = 8;
+    IndexResult r;
+    for (auto _ : state) {
+        r = IndexPeaks(t, c.peaks, o);
+        benchmark::DoNotOptimize(r.solutions.data());
+    }
+    state.counters["pairs"] = r.pairsTried;
+    state.counters["simulations"] = r.simulations;
+}
+
+// One refinement of the orientation and the cell's shape against about 150 matched peaks: a
+// strained silicon grain of about 190 spots, the weakest 20 % of them not observed, 0.03 mm of
+// noise.
+void RefineStrain(benchmark::State& state) {
+    CrystalData si = CrystalFromFile(kData + "/Silicon.struct").value_or(CrystalData{});
+    const CrystalData reference = si;
+    si.b *= 1.002;
+    si.gamma += 0.1;
+    PatternSetup s;
+    s.distanceMm = 40;
+    s.rot1 = 12, s.rot2 = -17, s.rot3 = 33;
+    s.truncate = 0.00006;
+    CParameterSet truth = SyntheticPattern(si, s, kData);
+    SimulationResult run;
+    RunSimulation(truth, run);
+    SyntheticPeakOptions po;
+    po.noiseMm = 0.03;
+    po.spurious = 0;
+    const PeakList peaks = SyntheticPeaks(run, po);
+    CParameterSet user = SyntheticPattern(reference, s, kData);
+    RunSimulation(user, run);
+    RefineOptions o;
+    o.strain = true;
+    RefineResult r;
+    for (auto _ : state) {
+        r = RefinePattern(user, peaks, o);
+        benchmark::DoNotOptimize(r.pairs.data());
+    }
+    state.counters["matched"] = r.matched;
+    state.counters["rounds"] = r.rounds;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +268,11 @@ int main(int argc, char** argv) {
     add("index/cubic", IndexOnly, "cubic");
     add("refine/cubic", RefineOnly, "cubic");
     add("refine/triclinic", RefineOnly, "triclinic");
+    add("grains/copper-on-silicon", Grains);
+    add("refine+strain/silicon", RefineStrain);
+    add("piece/grain_tables_of_both_phases", GrainTables);
+    add("piece/grain_indexing_silicon", GrainIndexing, 0);
+    add("piece/grain_indexing_copper", GrainIndexing, 1);
     add("piece/pair_search", PairSearch);
     add("piece/cheap_score_of_a_pair", CheapScore);
     add("piece/simulation_and_match", FullScore);

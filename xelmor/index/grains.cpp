@@ -13,6 +13,11 @@ namespace {
 
 const double kDegToRad = std::acos(-1.0) / 180.0;
 
+// With several grains the strongest peaks belong to several of them, so a grain never explains
+// most of them and the search of each grain ends only by its patience: a few pairs, as further
+// pairs rarely find a grain better than the one found and the next round indexes the rest.
+constexpr int kGrainPatiencePairs = 3;
+
 // The detector as the parameter set holds it (0.1 mm, degrees).
 struct Detector {
     double d = 0, tilt = 0, shiftX = 0, shiftY = 0;
@@ -99,6 +104,8 @@ GrainsResult GrainIndexer::Index(const PeakList& peaks, const SearchProgress& pr
     Detector detector = start;
     IndexOptions io = options_.indexing;
     io.minMatched = options_.minMatched;
+    if (options_.grains > 1 || phases_.size() > 1)
+        io.patiencePairs = std::min(io.patiencePairs, kGrainPatiencePairs);
     if (options_.refine) {
         // What the refinement is to refine is not trusted: each candidate's quick fit moves it.
         io.fitDistance = io.fitDistance || options_.refinement.distance;
