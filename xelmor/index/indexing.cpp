@@ -31,8 +31,12 @@ constexpr int kFitEvaluations = 12;
 constexpr double kDensityRadii = 10;
 // Matches a candidate has whatever its orientation: the two peaks of its pair and one more
 // peak that the cheap score asked it to explain; and its quick fit can pull a chance pair
-// within the radius for each two values it moves (a pair gives two coordinates).
+// within the radius for each two values it moves (a pair gives two coordinates) when its first
+// round matches within kFitChoiceFactor match radii. A fit that starts wider picks the pairs it
+// pulls in from more, and pulls in proportionally more (a silicon candidate whose distance and
+// shift were fitted from 6 radii matched 11 peaks of a zinc oxide pattern where chance gave 0.05).
 constexpr int kBuiltInMatches = 3;
+constexpr double kFitChoiceFactor = 3;
 // A detector known only roughly: a beam centre 2 mm off turns the directions of the peaks by
 // up to 2.5 degrees and the angle between two of them by about 1 degree, and puts the spots of
 // a candidate's orientation a few mm from their peaks.
@@ -384,7 +388,11 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
     // The chance level of a single candidate: the search's false alarm shared out over every
     // candidate it may simulate.
     const double level = o.falseAlarm / std::max(1, o.maxSimulations);
-    const int builtIn = kBuiltInMatches + (fitter.FittedValues() + 1) / 2;
+    const int builtIn =
+        kBuiltInMatches +
+        static_cast<int>(std::ceil(fitter.FittedValues() * std::max(1.0, o.fitStartFactor) /
+                                       (2 * kFitChoiceFactor) -
+                                   1e-9));
     auto setFigures = [&](Found& f, Fitted&& fit) {
         f.s.matched = fit.match.matched;
         f.s.peaks = fit.match.peaks;
