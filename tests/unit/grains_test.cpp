@@ -160,6 +160,32 @@ TEST(Grains, PhasesOfOneLatticeTypeAreReportedTied) {
     }
 }
 
+// Every spot observed twice, 0.08 mm apart (a split peak): the copies left once the grain has
+// taken one of each index the same grain again, in some symmetric setting; it stays one grain
+// that holds both copies.
+TEST(Grains, AGrainFoundAgainThroughTheSymmetryStaysOne) {
+    CParameterSet truth = IndexCase("cubic", kData);
+    SimulationResult run;
+    RunSimulation(truth, run);
+    SyntheticPeakOptions po;
+    po.noiseMm = 0.01;
+    po.spurious = 0;
+    PeakList peaks = SyntheticPeaks(run, po);
+    const std::size_t n = peaks.size();
+    for (std::size_t i = 0; i < n; ++i)
+        peaks.push_back({peaks[i].x + 0.08, peaks[i].y, peaks[i].intensity * 0.9});
+    SortStrongestFirst(peaks);
+    CParameterSet user = truth;
+    user.m_Rot1 = user.m_Rot2 = user.m_Rot3 = 0;
+    GrainOptions o;
+    o.grains = 3;
+    const GrainsResult r = IndexGrains({{"Silicon.struct", user}}, peaks, o);
+    ASSERT_FALSE(r.message) << r.message->text;
+    ASSERT_EQ(r.grains.size(), 1u);
+    EXPECT_GE(r.grains[0].peaks.size(), 2 * n * 9 / 10);
+    EXPECT_LE(r.grains[0].matched, static_cast<int>(n));
+}
+
 TEST(Grains, TooFewPeaksForAGrainAreSaid) {
     CParameterSet truth = IndexCase("cubic", kData);
     SimulationResult run;
