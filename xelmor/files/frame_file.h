@@ -39,10 +39,16 @@ FrameName ParseFrameName(std::string_view text,
 // The format of the file at `path` from its first bytes; Unknown when it cannot be read.
 FrameFormat DetectFrameFormat(const std::string& path);
 
-// A TIFF file that Qt's image readers show as they always have: a single image of 8 or 16-bit
-// unsigned grey values, or a colour one. Other TIFFs (32-bit, real or signed values, several
-// pages) need the detector reader. False when the file is no readable TIFF.
-bool IsPlainPictureTiff(const std::string& path);
+// What kind of TIFF a file is, for the readers that share the work: Qt's image readers show
+// colour TIFFs and single 8 or 16-bit grey images as they always have; the detector reader
+// takes 32-bit, real or signed grey values and stacks of pages.
+enum class TiffKind {
+    NotTiff,    // or unreadable
+    Colour,     // more than one sample a pixel, or a palette
+    PlainGrey,  // one page of 8 or 16-bit unsigned grey values (or fewer bits)
+    DetectorGrey,
+};
+TiffKind ClassifyTiff(const std::string& path);
 
 // The largest frame the reader allocates, pixels (16384 x 16384), and the largest side.
 inline constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 28;

@@ -275,18 +275,20 @@ std::unique_ptr<FrameSource> OpenTiff(std::unique_ptr<ByteSource> bytes, const s
     return source;
 }
 
-bool IsPlainPictureTiff(const std::string& path) {
+TiffKind ClassifyTiff(const std::string& path) {
     std::unique_ptr<ByteSource> bytes = OpenFileBytes(path);
     if (!bytes)
-        return false;
+        return TiffKind::NotTiff;
     Tiff tiff(bytes.get(), path);
     if (!tiff.get())
-        return false;
+        return TiffKind::NotTiff;
     const PageLayout p = LayoutOf(tiff.get());
-    if (p.samples != 1 || p.photometric == PHOTOMETRIC_PALETTE)
-        return true; // colour: Qt makes it grey for the spot search, as always
+    if (p.samples != 1 || p.photometric == PHOTOMETRIC_PALETTE ||
+        p.photometric == PHOTOMETRIC_RGB)
+        return TiffKind::Colour;
     const bool plainGrey = p.format == SAMPLEFORMAT_UINT && p.bits <= 16;
-    return plainGrey && TIFFNumberOfDirectories(tiff.get()) == 1;
+    return plainGrey && TIFFNumberOfDirectories(tiff.get()) == 1 ? TiffKind::PlainGrey
+                                                                  : TiffKind::DetectorGrey;
 }
 
 } // namespace xelmor
