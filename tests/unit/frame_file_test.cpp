@@ -131,12 +131,14 @@ TEST_P(FrameRoundTrip, ReadsEveryFrameAsWritten) {
     EXPECT_EQ(file->Width(), 37);
     EXPECT_EQ(file->Height(), 23);
     EXPECT_EQ(file->Type(), c.type);
-    // Read out of order: each frame is found by itself.
+    // Read out of order: each frame is found by itself, also into the previous frame's pixels.
+    Frame last;
     for (int i = c.frames - 1; i >= 0; --i) {
-        const FrameRead r = file->Read(i);
+        FrameRead r = file->Read(i, std::move(last));
         ASSERT_TRUE(r.frame) << r.failure.text;
         ExpectSamePixels(*r.frame, frames[static_cast<std::size_t>(i)],
                          c.name + " frame " + std::to_string(i));
+        last = std::move(*r.frame);
     }
     const std::string frameNames = c.frames == 1 ? "its only frame is 0" : "its frames are 0 to 2";
     const FrameRead past = file->Read(c.frames);

@@ -132,7 +132,7 @@ public:
     EdfSource(std::unique_ptr<ByteSource> bytes, std::vector<Block> blocks)
         : bytes_(std::move(bytes)), blocks_(std::move(blocks)) {}
 
-    FrameRead Read(std::int64_t index) override;
+    FrameRead Read(std::int64_t index, Frame&& recycled) override;
 
 private:
     std::unique_ptr<ByteSource> bytes_;
@@ -191,7 +191,7 @@ bool StoredAsPixels(Stored s) {
     return s == Stored::U8 || s == Stored::U16 || s == Stored::U32 || s == Stored::F32;
 }
 
-FrameRead EdfSource::Read(std::int64_t index) {
+FrameRead EdfSource::Read(std::int64_t index, Frame&& recycled) {
     FrameRead r;
     std::size_t b = 0;
     while (b < blocks_.size() && index >= blocks_[b].images) {
@@ -210,7 +210,9 @@ FrameRead EdfSource::Read(std::int64_t index) {
                       std::to_string(start + imageBytes) + " (the file is cut short)");
         return r;
     }
-    Frame frame = Frame::Zero(block.width, block.height, block.type.type);
+    // The file holds the pixels (checked above): the size is no header's claim alone.
+    Frame frame = *AllocateFrame(block.width, block.height, block.type.type, bytes_->Size(),
+                                 std::move(recycled));
     const std::size_t n = static_cast<std::size_t>(block.width) * block.height;
     if (StoredAsPixels(block.type.stored)) {
         // Read straight into the frame and put the bytes in order there.

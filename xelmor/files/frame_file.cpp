@@ -133,7 +133,13 @@ std::string FrameSizeReason(std::int64_t width, std::int64_t height) {
     return {};
 }
 
-std::optional<Frame> AllocateFrame(int width, int height, PixelType type, std::uint64_t fileSize) {
+std::optional<Frame> AllocateFrame(int width, int height, PixelType type, std::uint64_t fileSize,
+                                   Frame&& recycled) {
+    if (recycled.width == width && recycled.height == height && recycled.Type() == type &&
+        std::visit([](const auto& p) { return !p.empty(); }, recycled.pixels)) {
+        recycled.overload = 0;
+        return std::move(recycled);
+    }
     const std::uint64_t bytes = static_cast<std::uint64_t>(width) *
                                 static_cast<std::uint64_t>(height) *
                                 static_cast<std::uint64_t>(PixelTypeBytes(type));
@@ -269,13 +275,13 @@ PixelType FrameFile::Type() const {
     return source_->type;
 }
 
-FrameRead FrameFile::Read(std::int64_t index) {
+FrameRead FrameFile::Read(std::int64_t index, Frame recycled) {
     if (index < 0 || index >= source_->count) {
         FrameRead r;
         r.failure = FrameFileFailure(source_->name, NoSuchFrameReason(index, source_->count));
         return r;
     }
-    return source_->Read(index);
+    return source_->Read(index, std::move(recycled));
 }
 
 FrameRead ReadFrame(const FrameName& name) {

@@ -90,8 +90,10 @@ public:
     int Height() const;
     PixelType Type() const;
 
-    // Frame `index` (0 to Count() - 1).
-    FrameRead Read(std::int64_t index);
+    // Frame `index` (0 to Count() - 1). With `recycled` of the frame's size and type (the
+    // previous frame read) its pixels are overwritten rather than allocated anew: a scan reading
+    // frame after frame keeps one buffer.
+    FrameRead Read(std::int64_t index, Frame recycled = {});
 
 private:
     explicit FrameFile(std::unique_ptr<FrameSource> source);

@@ -302,17 +302,17 @@ std::string MissingFilterReason(const std::string& filter) {
 
 class Hdf5Source : public FrameSource {
 public:
-    FrameRead Read(std::int64_t index) override;
+    FrameRead Read(std::int64_t index, Frame&& recycled) override;
 
     Id file, dataset, fileSpace, memType;
     int rank = 0;
     std::uint64_t fileSize = 0;
 };
 
-FrameRead Hdf5Source::Read(std::int64_t index) {
+FrameRead Hdf5Source::Read(std::int64_t index, Frame&& recycled) {
     const Quiet quiet;
     FrameRead r;
-    std::optional<Frame> frame = AllocateFrame(width, height, type, fileSize);
+    std::optional<Frame> frame = AllocateFrame(width, height, type, fileSize, std::move(recycled));
     if (!frame) {
         r.failure = FrameFileFailure(name, "its dataset gives images of " + std::to_string(width) +
                                                " x " + std::to_string(height) +

@@ -28,7 +28,8 @@ std::unique_ptr<ByteSource> MemoryBytes(std::string bytes);
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
-    virtual FrameRead Read(std::int64_t index) = 0;
+    // Reads frame `index` into `recycled` when it has the frame's size and type, else anew.
+    virtual FrameRead Read(std::int64_t index, Frame&& recycled) = 0;
 
     FrameFormat format = FrameFormat::Unknown;
     std::string name; // as messages name it
@@ -54,8 +55,10 @@ std::string FrameSizeReason(std::int64_t width, std::int64_t height);
 inline constexpr std::uint64_t kMaxExpansion = 4096;
 
 // A frame of `type` ready to be filled, when the pixels' `bytes` are plausible for a file of
-// `fileSize` bytes (else nothing: the header alone would size the allocation).
-std::optional<Frame> AllocateFrame(int width, int height, PixelType type, std::uint64_t fileSize);
+// `fileSize` bytes (else nothing: the header alone would size the allocation): `recycled` itself
+// when it has the size and type (its old values are overwritten), else a new frame.
+std::optional<Frame> AllocateFrame(int width, int height, PixelType type, std::uint64_t fileSize,
+                                   Frame&& recycled);
 
 // Reverses the byte order of `n` values of `size` bytes (1, 2, 4 or 8) in place.
 void SwapBytes(unsigned char* values, std::size_t n, int size);

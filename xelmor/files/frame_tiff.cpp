@@ -166,7 +166,7 @@ public:
     TiffSource(std::unique_ptr<ByteSource> bytes, std::unique_ptr<Tiff> tiff)
         : bytes_(std::move(bytes)), tiff_(std::move(tiff)) {}
 
-    FrameRead Read(std::int64_t index) override;
+    FrameRead Read(std::int64_t index, Frame&& recycled) override;
 
 private:
     // Converts one row of raw samples of the page into floats.
@@ -193,7 +193,7 @@ void TiffSource::RowToFloat(const PageLayout& p, const unsigned char* in, float*
         convert(std::int32_t{});
 }
 
-FrameRead TiffSource::Read(std::int64_t index) {
+FrameRead TiffSource::Read(std::int64_t index, Frame&& recycled) {
     FrameRead r;
     TIFF* tif = tiff_->get();
     if (!TIFFSetDirectory(tif, static_cast<tdir_t>(index))) {
@@ -211,7 +211,7 @@ FrameRead TiffSource::Read(std::int64_t index) {
         return r;
     }
     const int w = static_cast<int>(page.width), h = static_cast<int>(page.height);
-    std::optional<Frame> frame = AllocateFrame(w, h, pixelType, bytes_->Size());
+    std::optional<Frame> frame = AllocateFrame(w, h, pixelType, bytes_->Size(), std::move(recycled));
     if (!frame) {
         r.failure = FrameFileFailure(name, "its header gives an image of " + std::to_string(w) +
                                                " x " + std::to_string(h) + " pixels, more than "
