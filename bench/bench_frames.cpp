@@ -1,7 +1,7 @@
 // Reading one 2048 x 2048 16-bit frame of the default silicon pattern (Gaussian spots on a
 // sloping background with read and shot noise) from a detector file opened once, as a scan reads
-// frame after frame (into the pixels of the frame before): from an uncompressed and from a bitshuffle-LZ4 HDF5 stack, from an EDF and
-// from a TIFF file; goal: 10 ms each.
+// frame after frame (into the pixels of the frame before): from an uncompressed and from a
+// bitshuffle-LZ4 HDF5 stack, from an EDF and from a TIFF file; goal: 10 ms each.
 #include <benchmark/benchmark.h>
 
 #include "bench/cases.h"
@@ -28,8 +28,7 @@ struct Files {
     std::uintmax_t bitshuffleBytes = 0;
 
     Files() {
-        dir = std::filesystem::temp_directory_path() /
-              ("bench_frames_" + std::to_string(getpid()));
+        dir = std::filesystem::temp_directory_path() / ("bench_frames_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         CParameterSet p = SimulationCase("si_default", XELMOR_DATA_DIR);
         SimulationResult r;

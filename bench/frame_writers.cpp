@@ -51,7 +51,8 @@ std::string StoredPixels(const Frame& frame, bool bigEndian) {
             if (bigEndian != (std::endian::native == std::endian::big))
                 for (std::size_t i = 0; i < pixels.size(); ++i)
                     std::reverse(out.begin() + static_cast<std::ptrdiff_t>(i * sizeof(Value)),
-                                 out.begin() + static_cast<std::ptrdiff_t>((i + 1) * sizeof(Value)));
+                                 out.begin() +
+                                     static_cast<std::ptrdiff_t>((i + 1) * sizeof(Value)));
         },
         frame.pixels);
     return out;
@@ -198,8 +199,8 @@ hid_t OpenOrCreate(const std::string& path) {
 }
 
 const unsigned char* PixelData(const Frame& f) {
-    return std::visit([](const auto& p) { return reinterpret_cast<const unsigned char*>(p.data()); },
-                      f.pixels);
+    return std::visit(
+        [](const auto& p) { return reinterpret_cast<const unsigned char*>(p.data()); }, f.pixels);
 }
 
 } // namespace
@@ -249,9 +250,9 @@ std::string WriteHdf5Frames(const std::string& path, const std::vector<Frame>& f
     const H5 space{H5Screate_simple(rank, dims.data(), nullptr), H5Sclose};
     const hid_t memType = MemoryType(first.Type());
     const H5 stored{H5Tcopy(StoredType(set.storedType, first.Type())), H5Tclose};
-    const H5 data{H5Dcreate2(file.id, set.path.c_str(), stored.id, space.id, lcpl.id, dcpl.id,
-                             H5P_DEFAULT),
-                  H5Dclose};
+    const H5 data{
+        H5Dcreate2(file.id, set.path.c_str(), stored.id, space.id, lcpl.id, dcpl.id, H5P_DEFAULT),
+        H5Dclose};
     if (data.id < 0)
         return "cannot create the dataset " + set.path + " (is its filter installed?)";
     for (std::size_t i = 0; i < (rank == 3 ? frames.size() : 1); ++i) {
@@ -276,8 +277,7 @@ std::string WriteHdf5Frames(const std::string& path, const std::vector<Frame>& f
         for (std::string why :
              {SetStringAttribute(file.id, "/", "default", entry.substr(1)),
               SetStringAttribute(file.id, entry.c_str(), "NX_class", "NXentry"),
-              SetStringAttribute(file.id, entry.c_str(), "default",
-                                 group.substr(entry.size() + 1)),
+              SetStringAttribute(file.id, entry.c_str(), "default", group.substr(entry.size() + 1)),
               SetStringAttribute(file.id, group.c_str(), "NX_class", "NXdata"),
               SetStringAttribute(file.id, group.c_str(), "signal", leaf)})
             if (!why.empty())

@@ -32,7 +32,8 @@ inline void FuzzFrameBytes(std::string bytes) {
             continue;
         }
         const std::size_t n = std::visit([](const auto& p) { return p.size(); }, r.frame->pixels);
-        if (n != static_cast<std::size_t>(r.frame->width) * static_cast<std::size_t>(r.frame->height))
+        if (n !=
+            static_cast<std::size_t>(r.frame->width) * static_cast<std::size_t>(r.frame->height))
             std::abort();
         last = std::move(*r.frame);
     }

@@ -160,9 +160,9 @@ TEST(XelmorSimDetectorFrames, BadFrameNamesStopWithTheirMessage) {
          {Case{path + "::/entry/data/data#2", "Cannot read the image " + path +
                                                   "::/entry/data/data: there is no frame 2; its "
                                                   "frames are 0 to 1.\n"},
-          Case{path + "::/entry/data/nothing#0",
-               "Cannot read the image " + path + ": the HDF5 path /entry/data/nothing does not "
-                                                 "exist.\n"}}) {
+          Case{path + "::/entry/data/nothing#0", "Cannot read the image " + path +
+                                                     ": the HDF5 path /entry/data/nothing does not "
+                                                     "exist.\n"}}) {
         const Outcome o =
             Sim(Args() + " --recorded " + Quote(c.recorded) + " --image-width 200 --json -");
         EXPECT_EQ(o.exitCode, kBadInput);

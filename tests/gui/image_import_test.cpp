@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -349,9 +349,8 @@ private slots:
             Click(d, 2);
         };
         s.frame->OnCommand(ID_IMPORT_IMAGE);
-        QCOMPARE(s.messages.Texts(),
-                 QStringList{QStringLiteral("Cannot read the image ") + bad +
-                             QStringLiteral(": its EDF header lacks Dim_2.")});
+        QCOMPARE(s.messages.Texts(), QStringList{QStringLiteral("Cannot read the image ") + bad +
+                                                 QStringLiteral(": its EDF header lacks Dim_2.")});
         QCOMPARE(s.messages.messages[0].icon, MsgIcon::Stop);
         QVERIFY(!s.doc->m_pBackImage);
     }
@@ -366,8 +365,9 @@ private slots:
             for (int x = 0; x < w; ++x) {
                 const int v = 1000 + 7 * x + y;
                 reinterpret_cast<quint16*>(gray16.scanLine(y))[x] = static_cast<quint16>(v);
-                std::get<std::vector<std::uint32_t>>(u32.pixels)[static_cast<std::size_t>(
-                    y * w + x)] = static_cast<std::uint32_t>(v);
+                std::get<std::vector<std::uint32_t>>(
+                    u32.pixels)[static_cast<std::size_t>(y * w + x)] =
+                    static_cast<std::uint32_t>(v);
                 std::get<std::vector<float>>(f32.pixels)[static_cast<std::size_t>(y * w + x)] =
                     static_cast<float>(v);
             }

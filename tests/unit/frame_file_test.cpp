@@ -37,7 +37,8 @@ Frame TestFrame(PixelType type, int width, int height, unsigned seed) {
                     v = d(random);
                 pixels[1] = 1.5e-30f;
             } else {
-                std::uniform_int_distribution<std::uint64_t> d(0, std::numeric_limits<Value>::max());
+                std::uniform_int_distribution<std::uint64_t> d(0,
+                                                               std::numeric_limits<Value>::max());
                 for (auto& v : pixels)
                     v = static_cast<Value>(d(random));
                 pixels[1] = std::numeric_limits<Value>::max();
@@ -214,14 +215,16 @@ TEST_F(FrameConversion, SignedAndWideValuesAreReadAsReals) {
     };
     TiffPage signedPage{5, 3, 32, 2, StoredAs<std::int32_t>(want, true)};
     const std::vector<std::pair<std::string, FrameName>> files = {
-        {"SignedInteger", {Put("a.edf", edf("SignedInteger", "LowByteFirst",
-                                            StoredAs<std::int32_t>(want, false))), {}, {}}},
+        {"SignedInteger",
+         {Put("a.edf", edf("SignedInteger", "LowByteFirst", StoredAs<std::int32_t>(want, false))),
+          {},
+          {}}},
         {"SignedShort big",
          {Put("b.edf", edf("SignedShort", "HighByteFirst", StoredAs<std::int16_t>(want, true))),
           {},
           {}}},
-        {"DoubleValue", {Put("c.edf", edf("DoubleValue", "LowByteFirst",
-                                          StoredAs<double>(want, false))), {}, {}}},
+        {"DoubleValue",
+         {Put("c.edf", edf("DoubleValue", "LowByteFirst", StoredAs<double>(want, false))), {}, {}}},
         {"tiff int32 big", {Put("d.tif", TiffBytes({signedPage}, true)), {}, {}}},
     };
     for (const auto& [what, name] : files) {
@@ -330,8 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"scan.h5", {"scan.h5"}, {"scan.h5", "", std::nullopt}},
         NameCase{"scan.h5::/entry/data/data", {"scan.h5"}, {"scan.h5", "/entry/data/data", {}}},
-        NameCase{"scan.h5::/entry/data/data#17", {"scan.h5"},
-                 {"scan.h5", "/entry/data/data", 17}},
+        NameCase{"scan.h5::/entry/data/data#17", {"scan.h5"}, {"scan.h5", "/entry/data/data", 17}},
         NameCase{"frames.edf#0", {"frames.edf"}, {"frames.edf", "", 0}},
         // A file whose name has "#" or "::" in it is that file.
         NameCase{"run#3.tif", {"run#3.tif"}, {"run#3.tif", "", {}}},
@@ -360,23 +362,21 @@ struct BadCase {
     std::string name;
     // Writes the file into the folder; gives its frame name.
     std::function<FrameName(const Folder&)> write;
-    std::string reason; // after "Cannot read the image NAME: "; a trailing "*" matches any rest
-    bool atRead = false;  // the file opens; its frame fails
+    std::string reason;  // after "Cannot read the image NAME: "; a trailing "*" matches any rest
+    bool atRead = false; // the file opens; its frame fails
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FrameBadInput : public test::TempFolderTest,
-                      public ::testing::WithParamInterface<BadCase> {};
+class FrameBadInput : public test::TempFolderTest, public ::testing::WithParamInterface<BadCase> {};
 
 std::string Edf16(int w, int h, const std::string& extra, std::size_t dataBytes) {
-    std::vector<std::pair<std::string, std::string>> e = {
-        {"ByteOrder", "LowByteFirst"},
-        {"DataType", "UnsignedShort"},
-        {"Dim_1", std::to_string(w)},
-        {"Dim_2", std::to_string(h)}};
+    std::vector<std::pair<std::string, std::string>> e = {{"ByteOrder", "LowByteFirst"},
+                                                          {"DataType", "UnsignedShort"},
+                                                          {"Dim_1", std::to_string(w)},
+                                                          {"Dim_2", std::to_string(h)}};
     if (!extra.empty())
         e.push_back({extra.substr(0, extra.find('=')), extra.substr(extra.find('=') + 1)});
     return EdfBlock(e, std::string(dataBytes, '\x01'));
@@ -445,30 +445,26 @@ INSTANTIATE_TEST_SUITE_P(
                 "the file ends after 8512 bytes, but its header puts the pixels of this frame up "
                 "to byte 8704 (the file is cut short)",
                 true},
-        BadCase{"edf_size_lies",
-                [](const Folder& t) {
-                    return Plain(t.Put("a.edf", Edf16(64, 64, "Size=4096", 4096)));
-                },
-                "its EDF header gives Size = 4096 bytes, but 64 x 64 values of UnsignedShort "
-                "take 8192 bytes"},
-        BadCase{"edf_huge_header",
-                [](const Folder& t) {
-                    return Plain(t.Put("a.edf", Edf16(100000, 100000, "", 16)));
-                },
-                "its images of 100000 x 100000 pixels are larger than the reader takes "
-                "(268435456 pixels)"},
+        BadCase{
+            "edf_size_lies",
+            [](const Folder& t) { return Plain(t.Put("a.edf", Edf16(64, 64, "Size=4096", 4096))); },
+            "its EDF header gives Size = 4096 bytes, but 64 x 64 values of UnsignedShort "
+            "take 8192 bytes"},
+        BadCase{
+            "edf_huge_header",
+            [](const Folder& t) { return Plain(t.Put("a.edf", Edf16(100000, 100000, "", 16))); },
+            "its images of 100000 x 100000 pixels are larger than the reader takes "
+            "(268435456 pixels)"},
         BadCase{"edf_large_header_small_file",
-                [](const Folder& t) {
-                    return Plain(t.Put("a.edf", Edf16(16000, 16000, "", 16)));
-                },
+                [](const Folder& t) { return Plain(t.Put("a.edf", Edf16(16000, 16000, "", 16))); },
                 "the file ends after 528 bytes, but its header puts the pixels of this frame up "
                 "to byte 512000512 (the file is cut short)",
                 true},
         BadCase{"edf_no_width",
                 [](const Folder& t) {
-                    return Plain(t.Put("a.edf", EdfBlock({{"DataType", "UnsignedShort"},
-                                                          {"Dim_2", "4"}},
-                                                         std::string(8, '\0'))));
+                    return Plain(
+                        t.Put("a.edf", EdfBlock({{"DataType", "UnsignedShort"}, {"Dim_2", "4"}},
+                                                std::string(8, '\0'))));
                 },
                 "its EDF header lacks Dim_1"},
         BadCase{"edf_third_dimension",
@@ -480,23 +476,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "to byte 528 (the file is cut short)",
                 true},
         BadCase{"edf_wrong_rank",
-                [](const Folder& t) {
-                    return Plain(t.Put("a.edf", Edf16(2, 2, "Dim_4=3", 8)));
-                },
+                [](const Folder& t) { return Plain(t.Put("a.edf", Edf16(2, 2, "Dim_4=3", 8))); },
                 "its EDF header gives Dim_4 = 3: an image has 2 dimensions and a stack 3"},
         BadCase{"edf_type",
                 [](const Folder& t) {
-                    return Plain(t.Put("a.edf", EdfBlock({{"DataType", "Complex"},
-                                                          {"Dim_1", "2"},
-                                                          {"Dim_2", "2"}},
-                                                         std::string(8, '\0'))));
+                    return Plain(t.Put(
+                        "a.edf", EdfBlock({{"DataType", "Complex"}, {"Dim_1", "2"}, {"Dim_2", "2"}},
+                                          std::string(8, '\0'))));
                 },
                 "its EDF data type \"Complex\" is not read"},
-        BadCase{"edf_unclosed",
-                [](const Folder& t) {
-                    return Plain(t.Put("a.edf", "{\nDim_1 = 2 ;\nDim_2 = 2 ;\n"));
-                },
-                "its EDF header does not end with \"}\" (the file is cut short)"},
+        BadCase{
+            "edf_unclosed",
+            [](const Folder& t) { return Plain(t.Put("a.edf", "{\nDim_1 = 2 ;\nDim_2 = 2 ;\n")); },
+            "its EDF header does not end with \"}\" (the file is cut short)"},
         BadCase{"edf_compressed",
                 [](const Folder& t) {
                     return Plain(t.Put("a.edf", Edf16(2, 2, "Compression=gzip", 8)));

@@ -58,8 +58,8 @@ private:
     // Another frame of the stack chosen in the frame box: read it in place of the shown one.
     void OnFrameChanged(int frame);
     // Takes `image` as the dialog's image of `path`, frame `index` of `count`.
-    void TakeRead(QImage image, int pixelWidth, int pixelHeight, const QString& path,
-                  qint64 index, qint64 count);
+    void TakeRead(QImage image, int pixelWidth, int pixelHeight, const QString& path, qint64 index,
+                  qint64 count);
     // The decoding failed: no image, no file name, and the message.
     void ImportFailed(const Message& message);
     // The frame row is shown for a stack only.

@@ -13,13 +13,11 @@
 
 namespace xelmor {
 
-CDlgStackFrame::CDlgStackFrame(const QString& fileName, qint64 count, qint64 frame,
-                               QWidget* parent)
+CDlgStackFrame::CDlgStackFrame(const QString& fileName, qint64 count, qint64 frame, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("Choose a Frame"));
     // A spin box counts in int: a stack of more frames offers the first 2^31 of them.
-    const int last = static_cast<int>(
-        std::min<qint64>(count - 1, std::numeric_limits<int>::max()));
+    const int last = static_cast<int>(std::min<qint64>(count - 1, std::numeric_limits<int>::max()));
     auto* text = new QLabel(QStringLiteral("%1 holds %2 frames, numbered from 0 to %3.")
                                 .arg(fileName)
                                 .arg(count)

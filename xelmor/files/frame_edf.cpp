@@ -312,7 +312,8 @@ std::string ParseBlock(const std::string& text, std::uint64_t dataStart, Block& 
         dims[d] = *n;
     }
     if (const std::string* dim4 = value("dim_4"); dim4 && Integer(*dim4).value_or(0) > 1)
-        return "its EDF header gives Dim_4 = " + *dim4 + ": an image has 2 dimensions and a "
+        return "its EDF header gives Dim_4 = " + *dim4 +
+               ": an image has 2 dimensions and a "
                "stack 3";
     if (std::string why = FrameSizeReason(dims[0], dims[1]); !why.empty())
         return why;
@@ -336,9 +337,9 @@ std::string ParseBlock(const std::string& text, std::uint64_t dataStart, Block& 
             return "its EDF pixels are compressed (Compression = " + *c + "), which is not read";
     }
     // Every product stays far below 2^63: each side is at most 2^20 and a type 8 bytes.
-    const std::uint64_t imageBytes =
-        static_cast<std::uint64_t>(dims[0]) * static_cast<std::uint64_t>(dims[1]) *
-        static_cast<std::uint64_t>(type->bytes);
+    const std::uint64_t imageBytes = static_cast<std::uint64_t>(dims[0]) *
+                                     static_cast<std::uint64_t>(dims[1]) *
+                                     static_cast<std::uint64_t>(type->bytes);
     if (static_cast<std::uint64_t>(dims[2]) > (std::uint64_t{1} << 40) / imageBytes)
         return "its EDF header gives Dim_3 = " + std::to_string(dims[2]) + ", which is no size";
     const std::uint64_t needed = imageBytes * static_cast<std::uint64_t>(dims[2]);
@@ -348,10 +349,10 @@ std::string ParseBlock(const std::string& text, std::uint64_t dataStart, Block& 
         if (!n || *n < 0)
             return "its EDF header gives Size = " + *s + ", which is no size";
         if (static_cast<std::uint64_t>(*n) < needed)
-            return "its EDF header gives Size = " + *s + " bytes, but " +
-                   std::to_string(dims[0]) + " x " + std::to_string(dims[1]) +
-                   (dims[2] > 1 ? " x " + std::to_string(dims[2]) : std::string()) +
-                   " values of " + *typeName + " take " + std::to_string(needed) + " bytes";
+            return "its EDF header gives Size = " + *s + " bytes, but " + std::to_string(dims[0]) +
+                   " x " + std::to_string(dims[1]) +
+                   (dims[2] > 1 ? " x " + std::to_string(dims[2]) : std::string()) + " values of " +
+                   *typeName + " take " + std::to_string(needed) + " bytes";
         size = static_cast<std::uint64_t>(*n);
     }
     block.dataStart = dataStart;

@@ -48,18 +48,17 @@ private:
     std::string bytes_;
 };
 
-constexpr std::array<unsigned char, 8> kHdf5Signature = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a,
-                                                         '\n'};
+constexpr std::array<unsigned char, 8> kHdf5Signature = {0x89, 'H',  'D',  'F',
+                                                         '\r', '\n', 0x1a, '\n'};
 
 FrameFormat FormatOfBytes(ByteSource& bytes) {
     unsigned char head[8] = {};
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.Size(), 8));
     if (!bytes.ReadAt(0, head, n))
         return FrameFormat::Unknown;
-    if (n >= 4 && ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) &&
-                    head[3] == 0) ||
-                   (head[0] == 'M' && head[1] == 'M' && head[2] == 0 &&
-                    (head[3] == 42 || head[3] == 43))))
+    if (n >= 4 &&
+        ((head[0] == 'I' && head[1] == 'I' && (head[2] == 42 || head[2] == 43) && head[3] == 0) ||
+         (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43))))
         return FrameFormat::Tiff;
     // An HDF5 file may begin with a user block of 512, 1024, 2048 ... bytes.
     for (std::uint64_t at = 0; at + 8 <= bytes.Size(); at = at ? at * 2 : 512) {
@@ -117,8 +116,8 @@ std::unique_ptr<ByteSource> MemoryBytes(std::string bytes) {
 }
 
 std::string NoSuchFrameReason(std::int64_t index, std::int64_t count) {
-    const std::string frames = count == 1 ? "its only frame is 0"
-                                          : "its frames are 0 to " + std::to_string(count - 1);
+    const std::string frames =
+        count == 1 ? "its only frame is 0" : "its frames are 0 to " + std::to_string(count - 1);
     return "there is no frame " + std::to_string(index) + "; " + frames;
 }
 
@@ -206,7 +205,8 @@ FrameName ParseFrameName(std::string_view text,
         std::int64_t n = 0;
         const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
         if (ec == std::errc() && end == digits.data() + digits.size() &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            std::all_of(digits.begin(), digits.end(),
+                        [](char c) { return c >= '0' && c <= '9'; })) {
             name.frame = n;
             rest = rest.substr(0, hash);
         }

@@ -43,9 +43,9 @@ FrameFormat DetectFrameFormat(const std::string& path);
 // colour TIFFs and single 8 or 16-bit grey images as they always have; the detector reader
 // takes 32-bit, real or signed grey values and stacks of pages.
 enum class TiffKind {
-    NotTiff,    // or unreadable
-    Colour,     // more than one sample a pixel, or a palette
-    PlainGrey,  // one page of 8 or 16-bit unsigned grey values (or fewer bits)
+    NotTiff,   // or unreadable
+    Colour,    // more than one sample a pixel, or a palette
+    PlainGrey, // one page of 8 or 16-bit unsigned grey values (or fewer bits)
     DetectorGrey,
 };
 TiffKind ClassifyTiff(const std::string& path);

@@ -127,8 +127,7 @@ bool PathExists(hid_t file, const std::string& path) {
 }
 
 // A string attribute of the object at `path`, fixed or variable length.
-std::optional<std::string> StringAttribute(hid_t file, const std::string& path,
-                                           const char* name) {
+std::optional<std::string> StringAttribute(hid_t file, const std::string& path, const char* name) {
     if (H5Aexists_by_name(file, path.c_str(), name, H5P_DEFAULT) <= 0) {
         H5Eclear2(H5E_DEFAULT);
         return std::nullopt;
@@ -314,14 +313,14 @@ FrameRead Hdf5Source::Read(std::int64_t index, Frame&& recycled) {
     FrameRead r;
     std::optional<Frame> frame = AllocateFrame(width, height, type, fileSize, std::move(recycled));
     if (!frame) {
-        r.failure = FrameFileFailure(name, "its dataset gives images of " + std::to_string(width) +
-                                               " x " + std::to_string(height) +
-                                               " pixels, more than its " +
-                                               std::to_string(fileSize) + " bytes can hold");
+        r.failure =
+            FrameFileFailure(name, "its dataset gives images of " + std::to_string(width) + " x " +
+                                       std::to_string(height) + " pixels, more than its " +
+                                       std::to_string(fileSize) + " bytes can hold");
         return r;
     }
-    hsize_t start[3] = {0, 0, 0}, count[3] = {1, static_cast<hsize_t>(height),
-                                              static_cast<hsize_t>(width)};
+    hsize_t start[3] = {0, 0, 0},
+            count[3] = {1, static_cast<hsize_t>(height), static_cast<hsize_t>(width)};
     hsize_t* s = rank == 3 ? start : start + 1;
     hsize_t* c = rank == 3 ? count : count + 1;
     start[0] = static_cast<hsize_t>(index);
@@ -329,8 +328,8 @@ FrameRead Hdf5Source::Read(std::int64_t index, Frame&& recycled) {
     const Id memSpace(H5Screate_simple(2, memDims, nullptr), H5Sclose);
     if (H5Sselect_hyperslab(fileSpace.get(), H5S_SELECT_SET, s, nullptr, c, nullptr) < 0 ||
         !memSpace.ok()) {
-        r.failure = FrameFileFailure(name, "its frame " + std::to_string(index) +
-                                               " cannot be selected");
+        r.failure =
+            FrameFileFailure(name, "its frame " + std::to_string(index) + " cannot be selected");
         return r;
     }
     if (H5Dread(dataset.get(), memType.get(), memSpace.get(), fileSpace.get(), H5P_DEFAULT,
@@ -426,8 +425,8 @@ std::unique_ptr<FrameSource> OpenHdf5(const std::string& path, const std::string
     }
     source->fileSpace = Id(H5Dget_space(source->dataset.get()), H5Sclose);
     const Id type(H5Dget_type(source->dataset.get()), H5Tclose);
-    const int rank = source->fileSpace.ok() ? H5Sget_simple_extent_ndims(source->fileSpace.get())
-                                            : -1;
+    const int rank =
+        source->fileSpace.ok() ? H5Sget_simple_extent_ndims(source->fileSpace.get()) : -1;
     if (rank != 2 && rank != 3) {
         failure = FrameFileFailure(
             source->name,
@@ -463,16 +462,16 @@ std::unique_ptr<FrameSource> OpenHdf5(const std::string& path, const std::string
     source->rank = rank;
     source->width = static_cast<int>(dims[2]);
     source->height = static_cast<int>(dims[1]);
-    source->count = static_cast<std::int64_t>(
-        std::min<hsize_t>(dims[0], static_cast<hsize_t>(INT64_MAX)));
+    source->count =
+        static_cast<std::int64_t>(std::min<hsize_t>(dims[0], static_cast<hsize_t>(INT64_MAX)));
 
     // A stack whose chunks hold several frames: keep one decompressed chunk in the cache.
     const Id dcpl(H5Dget_create_plist(source->dataset.get()), H5Pclose);
     if (dcpl.ok() && H5Pget_layout(dcpl.get()) == H5D_CHUNKED && rank == 3) {
         hsize_t chunk[3] = {};
         if (H5Pget_chunk(dcpl.get(), 3, chunk) == 3 && chunk[0] > 1) {
-            const std::uint64_t bytes = static_cast<std::uint64_t>(chunk[0]) * chunk[1] *
-                                        chunk[2] * H5Tget_size(type.get());
+            const std::uint64_t bytes = static_cast<std::uint64_t>(chunk[0]) * chunk[1] * chunk[2] *
+                                        H5Tget_size(type.get());
             if (bytes <= kMaxChunkCache && dapl.ok()) {
                 H5Pset_chunk_cache(dapl.get(), 521, bytes + (1 << 20), 1.0);
                 source->dataset = Id(H5Dopen2(file, where.c_str(), dapl.get()), H5Dclose);

@@ -91,8 +91,8 @@ public:
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxLibtiffAlloc);
         TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &io_);
         TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &io_);
-        tif_ = TIFFClientOpenExt(name.c_str(), "rm", &io_, ReadProc, WriteProc, SeekProc,
-                                 CloseProc, SizeProc, MapProc, UnmapProc, options);
+        tif_ = TIFFClientOpenExt(name.c_str(), "rm", &io_, ReadProc, WriteProc, SeekProc, CloseProc,
+                                 SizeProc, MapProc, UnmapProc, options);
         TIFFOpenOptionsFree(options);
     }
     ~Tiff() {
@@ -136,8 +136,7 @@ PageLayout LayoutOf(TIFF* tif) {
 
 // The pixel type a page is read into; the reason when it is read into none.
 std::string PixelTypeOf(const PageLayout& p, PixelType& type) {
-    if (p.samples != 1 || p.photometric == PHOTOMETRIC_PALETTE ||
-        p.photometric == PHOTOMETRIC_RGB)
+    if (p.samples != 1 || p.photometric == PHOTOMETRIC_PALETTE || p.photometric == PHOTOMETRIC_RGB)
         return "it is a colour image, not the grey values of a detector";
     if (p.tiled)
         return "its pixels are stored in tiles, which this reader does not read";
@@ -155,7 +154,10 @@ std::string PixelTypeOf(const PageLayout& p, PixelType& type) {
         type = PixelType::F32;
     else
         return "its pixels of " + std::to_string(p.bits) + " bits (" +
-               (real ? "real" : sint ? "signed" : uint ? "unsigned" : "of an unknown kind") +
+               (real   ? "real"
+                : sint ? "signed"
+                : uint ? "unsigned"
+                       : "of an unknown kind") +
                ") are not read; detector frames hold 8, 16 or 32-bit integers or 32 or 64-bit "
                "reals";
     return {};
@@ -211,12 +213,14 @@ FrameRead TiffSource::Read(std::int64_t index, Frame&& recycled) {
         return r;
     }
     const int w = static_cast<int>(page.width), h = static_cast<int>(page.height);
-    std::optional<Frame> frame = AllocateFrame(w, h, pixelType, bytes_->Size(), std::move(recycled));
+    std::optional<Frame> frame =
+        AllocateFrame(w, h, pixelType, bytes_->Size(), std::move(recycled));
     if (!frame) {
         r.failure = FrameFileFailure(name, "its header gives an image of " + std::to_string(w) +
-                                               " x " + std::to_string(h) + " pixels, more than "
-                                               "its " + std::to_string(bytes_->Size()) +
-                                               " bytes can hold");
+                                               " x " + std::to_string(h) +
+                                               " pixels, more than "
+                                               "its " +
+                                               std::to_string(bytes_->Size()) + " bytes can hold");
         return r;
     }
     const tmsize_t line = TIFFScanlineSize(tif);
@@ -225,8 +229,8 @@ FrameRead TiffSource::Read(std::int64_t index, Frame&& recycled) {
         r.failure = FrameFileFailure(name, tiff_->Reason("its rows cannot be read"));
         return r;
     }
-    const bool direct = pixelType != PixelType::F32 ||
-                        (page.format == SAMPLEFORMAT_IEEEFP && page.bits == 32);
+    const bool direct =
+        pixelType != PixelType::F32 || (page.format == SAMPLEFORMAT_IEEEFP && page.bits == 32);
     std::vector<unsigned char> row(static_cast<std::size_t>(line));
     unsigned char* out = FrameBytes(*frame);
     const std::size_t outRow = static_cast<std::size_t>(w) * PixelTypeBytes(pixelType);
@@ -283,12 +287,11 @@ TiffKind ClassifyTiff(const std::string& path) {
     if (!tiff.get())
         return TiffKind::NotTiff;
     const PageLayout p = LayoutOf(tiff.get());
-    if (p.samples != 1 || p.photometric == PHOTOMETRIC_PALETTE ||
-        p.photometric == PHOTOMETRIC_RGB)
+    if (p.samples != 1 || p.photometric == PHOTOMETRIC_PALETTE || p.photometric == PHOTOMETRIC_RGB)
         return TiffKind::Colour;
     const bool plainGrey = p.format == SAMPLEFORMAT_UINT && p.bits <= 16;
     return plainGrey && TIFFNumberOfDirectories(tiff.get()) == 1 ? TiffKind::PlainGrey
-                                                                  : TiffKind::DetectorGrey;
+                                                                 : TiffKind::DetectorGrey;
 }
 
 } // namespace xelmor

@@ -55,9 +55,9 @@ template <class Value> QImage StretchWhole(const Value* pixels, int w, int h) {
         const Value* row = pixels + static_cast<std::size_t>(y) * w;
         uchar* dst = out.scanLine(y);
         for (int x = 0; x < w; ++x)
-            dst[x] = range ? static_cast<uchar>(static_cast<std::uint64_t>(row[x] - lo) * 255 /
-                                                range)
-                           : 0;
+            dst[x] = range
+                         ? static_cast<uchar>(static_cast<std::uint64_t>(row[x] - lo) * 255 / range)
+                         : 0;
     }
     return out;
 }
