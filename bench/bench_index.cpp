@@ -1,7 +1,8 @@
 // Automatic indexing and least-squares refinement of synthetic recorded patterns (0.05 mm noise,
 // the weakest 20 % of the spots missing, 20 % spurious peaks): a cubic pattern of about 100
-// peaks and a triclinic one, indexed and refined (orientation, distance, shift), a refinement
-// alone, and the pieces the time goes to.
+// peaks and a triclinic one, indexed and refined (orientation, distance, shift), also with the
+// distance 2 % off and, searched with a rough detector, the beam centre 1 mm off as well; a
+// refinement alone, and the pieces the time goes to.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -27,7 +28,14 @@ struct Observed {
     PeakList peaks;
 };
 
-Observed Make(const char* name) {
+// The detector as the user believes it: the distance off by this fraction, the film centre
+// (and with it the image and its peaks) off by this much (mm).
+struct DetectorError {
+    double distance = 0;
+    double shiftXMm = 0, shiftYMm = 0;
+};
+
+Observed Make(const char* name, const DetectorError& off = {}) {
     Observed o;
     CParameterSet truth = IndexCase(name, kData);
     SimulationResult run;
@@ -35,6 +43,11 @@ Observed Make(const char* name) {
     o.peaks = SyntheticPeaks(run);
     o.user = truth;
     o.user.m_Rot1 = o.user.m_Rot2 = o.user.m_Rot3 = 0;
+    o.user.m_D *= 1 + off.distance;
+    o.user.m_ShiftX += off.shiftXMm * 10;
+    o.user.m_ShiftY += off.shiftYMm * 10;
+    for (ObservedPeak& q : o.peaks)
+        q.x += off.shiftXMm, q.y += off.shiftYMm;
     return o;
 }
 
@@ -44,19 +57,28 @@ RefineOptions DetectorToo() {
     return r;
 }
 
-void IndexAndRefine(benchmark::State& state, const char* name) {
-    const Observed o = Make(name);
+void IndexAndRefine(benchmark::State& state, const char* name, DetectorError off,
+                    bool roughDetector) {
+    const Observed o = Make(name, off);
+    IndexOptions options;
+    options.roughDetector = roughDetector;
     IndexResult index;
     RefineResult refined;
     for (auto _ : state) {
-        index = IndexPeaks(o.user, o.peaks);
+        index = IndexPeaks(o.user, o.peaks, options);
         if (index.solutions.empty()) {
             state.SkipWithError("no solution");
             return;
         }
         CParameterSet p = o.user;
-        ApplySolution(p, index.solutions.front());
-        refined = RefinePattern(p, o.peaks, DetectorToo());
+        const IndexSolution& best = index.solutions.front();
+        // A solution's fitted shift moves the image, and its peaks, with the film.
+        PeakList peaks = o.peaks;
+        if (best.shiftFitted)
+            for (ObservedPeak& q : peaks)
+                q.x += best.shiftXMm - p.m_ShiftX / 10, q.y += best.shiftYMm - p.m_ShiftY / 10;
+        ApplySolution(p, best);
+        refined = RefinePattern(p, peaks, DetectorToo());
         benchmark::DoNotOptimize(refined.pairs.data());
     }
     state.counters["peaks"] = static_cast<double>(o.peaks.size());
@@ -163,8 +185,21 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();
     };
-    add("index+refine/cubic", IndexAndRefine, "cubic");
-    add("index+refine/triclinic", IndexAndRefine, "triclinic");
+    add("index+refine/cubic", IndexAndRefine, "cubic", DetectorError{}, false);
+    add("index+refine/triclinic", IndexAndRefine, "triclinic", DetectorError{}, false);
+    // A detector known less well: the distance 2 % off; then with --rough-detector the beam
+    // centre 1 mm off as well (and the same cubic pattern with a rough detector but none off,
+    // the price of the wider search when it is not needed).
+    add("index+refine/cubic_distance_2pc", IndexAndRefine, "cubic", DetectorError{0.02, 0, 0},
+        false);
+    add("index+refine/triclinic_distance_2pc", IndexAndRefine, "triclinic",
+        DetectorError{0.02, 0, 0}, false);
+    add("index+refine/cubic_rough_detector", IndexAndRefine, "cubic",
+        DetectorError{0.02, 0.8, -0.6}, true);
+    add("index+refine/triclinic_rough_detector", IndexAndRefine, "triclinic",
+        DetectorError{0.02, 0.8, -0.6}, true);
+    add("index+refine/cubic_rough_detector_none_off", IndexAndRefine, "cubic", DetectorError{},
+        true);
     add("index/cubic", IndexOnly, "cubic");
     add("refine/cubic", RefineOnly, "cubic");
     add("refine/triclinic", RefineOnly, "triclinic");

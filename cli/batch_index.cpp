@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <sstream>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "structfile/text.h"
 #include "xelmor/index/apply.h"
@@ -35,6 +35,17 @@ Json SolutionJson(const IndexSolution& s) {
     out["surface"] = {Real(s.H), Real(s.K), Real(s.L)};
     out["horizontal"] = {Real(s.h), Real(s.k), Real(s.l)};
     out["rotate"] = {Real(s.rot1), Real(s.rot2), Real(s.rot3)};
+    // The detector values the quick fit moved: the solution's figures are of them.
+    if (s.distanceFitted || s.tiltFitted || s.shiftFitted) {
+        Json detector = Json::object();
+        if (s.distanceFitted)
+            detector["distance"] = Real(s.distanceMm);
+        if (s.tiltFitted)
+            detector["tilt"] = Real(s.tiltDeg);
+        if (s.shiftFitted)
+            detector["shift"] = {Real(s.shiftXMm), Real(s.shiftYMm)};
+        out["detector"] = std::move(detector);
+    }
     return out;
 }
 
@@ -71,18 +82,29 @@ std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions&
         else if (item == "shift")
             options.shift = true;
         else
-            return "--refine: '" + item + "' cannot be refined; use orient, distance, tilt or "
+            return "--refine: '" + item +
+                   "' cannot be refined; use orient, distance, tilt or "
                    "shift, separated by commas.";
     }
     return {};
 }
 
 BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
-                                 const BatchIndexOptions& options,
-                                 const SearchProgress& progress) {
+                                 const BatchIndexOptions& options, const SearchProgress& progress) {
     BatchIndexOutcome out;
+    // The peaks as they lie once the best solution has moved the film (they move with it).
+    PeakList moved;
+    const PeakList* observed = &peaks;
     if (options.index) {
-        IndexResult indexed = IndexPeaks(p, peaks, options.indexing, progress);
+        // What the refinement is to refine is not trusted: the quick fit of every candidate
+        // moves it too.
+        IndexOptions indexing = options.indexing;
+        if (options.refine) {
+            indexing.fitDistance = indexing.fitDistance || options.refinement.distance;
+            indexing.fitTilt = indexing.fitTilt || options.refinement.tilt;
+            indexing.fitShift = indexing.fitShift || options.refinement.shift;
+        }
+        IndexResult indexed = IndexPeaks(p, peaks, indexing, progress);
         if (indexed.solutions.empty()) {
             out.failure = indexed.message ? indexed.message->text
                                           : NoSolutionMessage(options.indexing.minMatched,
@@ -91,11 +113,19 @@ BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
                                                 .text;
             return out;
         }
-        ApplySolution(p, indexed.solutions.front());
+        const IndexSolution& best = indexed.solutions.front();
+        const double dx = best.shiftXMm - p.m_ShiftX / 10, dy = best.shiftYMm - p.m_ShiftY / 10;
+        if (best.shiftFitted && (dx != 0 || dy != 0)) {
+            moved = peaks;
+            for (ObservedPeak& q : moved)
+                q.x += dx, q.y += dy;
+            observed = &moved;
+        }
+        ApplySolution(p, best);
         out.indexed = std::move(indexed);
     }
     if (options.refine) {
-        RefineResult refined = RefinePattern(p, peaks, options.refinement);
+        RefineResult refined = RefinePattern(p, *observed, options.refinement);
         if (refined.message) {
             out.failure = refined.message->text;
             return out;

@@ -36,8 +36,10 @@ std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions&
 
 // Indexes the peaks with the pattern of `p` (its rotation is only the start) and sets the best
 // solution into `p`, then refines from it (or, without indexing, from p's own orientation) and
-// sets the refined values. `p` is not simulated here: the caller runs the pattern of the final
-// orientation. The progress callback hears the indexing's peak pairs and may stop it.
+// sets the refined values. The detector values the refinement is to refine are moved by the
+// indexing's quick fit too, and a solution's film shift moves the peaks with the film. `p` is not
+// simulated here: the caller runs the pattern of the final orientation. The progress callback hears
+// the indexing's peak pairs and may stop it.
 BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
                                  const BatchIndexOptions& options,
                                  const SearchProgress& progress = {});

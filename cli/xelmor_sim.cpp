@@ -84,6 +84,7 @@ struct Options {
     bool progress = false; // show the progress of each run on stderr
     // Indexing and refinement against the observed peaks.
     bool index = false;
+    bool roughDetector = false; // the distance and the beam centre are known only roughly
     std::optional<int> indexPeaks, solutions;
     std::optional<double> matchMm;
     std::string refine;
@@ -346,6 +347,7 @@ BatchIndexOptions IndexOptionsOf(const Options& o) {
         b.indexing.indexPeaks = *o.indexPeaks;
     if (o.solutions)
         b.indexing.solutions = *o.solutions;
+    b.indexing.roughDetector = o.roughDetector;
     if (o.matchMm) {
         b.indexing.matchRadiusMm = *o.matchMm;
         b.refinement.matchRadiusMm = *o.matchMm;
@@ -566,6 +568,10 @@ int Run(int argc, char** argv) {
     app.add_option("--solutions", o.solutions, "solutions listed, best first (default 10)")
         ->needs(index)
         ->option_text("K");
+    app.add_flag("--rough-detector", o.roughDetector,
+                 "the distance is known only to a few per cent and the beam centre (the film "
+                 "shift) to about 2 mm: the indexing searches wider and fits them too")
+        ->needs(index);
     app.add_option("--match-mm", o.matchMm,
                    "a peak and a simulated spot farther apart are not matched (default 0.5)")
         ->option_text("R");

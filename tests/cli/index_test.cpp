@@ -1,6 +1,7 @@
 // The batch simulator's indexing and refinement: observed peaks of a known pattern, measured with
 // noise, missing weak spots and spurious peaks, give back that pattern from a wrong start; a
-// refinement finds a distance and a shift that were off; every bad input stops with its message.
+// refinement finds a distance and a shift that were off, with --rough-detector a beam centre
+// too; every bad input (also noise or another crystal's pattern) stops with its message.
 #include "tests/cli/sim_run.h"
 
 #include "bench/cases.h"
@@ -193,12 +194,82 @@ TEST(XelmorSimRefine, DistanceAndShiftThatWereOff) {
     EXPECT_EQ(SpotsOf(nlohmann::json::parse(again.out)), SpotsOf(nlohmann::json::parse(o.out)));
 }
 
+// The distance 2 % off and the beam centre 1.2 mm off, measured as if at 50 mm without a shift
+// and from rotation 0: with --rough-detector the first solution is the true pattern and carries
+// the detector its quick fit found; the refinement then finds the distance and the shift.
+TEST(XelmorSimRefine, RoughDetector) {
+    const std::optional<xelmor::CrystalData> crystal =
+        xelmor::CrystalFromFile(BinFile("Silicon.struct"));
+    ASSERT_TRUE(crystal);
+    xelmor::PatternSetup setup;
+    setup.distanceMm = 51;
+    setup.shiftXMm = 1.0, setup.shiftYMm = 0.7;
+    setup.rot1 = -11, setup.rot2 = 6, setup.rot3 = 24;
+    setup.truncate = 0.002;
+    xelmor::CParameterSet truth = xelmor::SyntheticPattern(*crystal, setup, XELMOR_BIN_DIR);
+    xelmor::SimulationResult run;
+    ASSERT_TRUE(xelmor::RunSimulation(truth, run));
+    xelmor::PeakList peaks = xelmor::SyntheticPeaks(run);
+    for (xelmor::ObservedPeak& p : peaks)
+        p.x -= setup.shiftXMm, p.y -= setup.shiftYMm;
+    const std::string file = Temp("rough.peaks");
+    ASSERT_FALSE(xelmor::SavePeakFile(file, peaks));
+    const std::string base = "--crystal " + Quote(BinFile("Silicon.struct")) +
+                             " --distance 50 --truncate 0.2 --peaks " + Quote(file) +
+                             " --index --rough-detector --json -";
+
+    // Indexing alone: the solution's figures are those of the detector it found, and the spot
+    // list is the pattern of that detector.
+    const Outcome indexed = Sim(base);
+    ASSERT_EQ(indexed.exitCode, 0) << indexed.err;
+    const nlohmann::json j = nlohmann::json::parse(indexed.out);
+    const nlohmann::json& best = j["solutions"][0];
+    ASSERT_TRUE(best.contains("detector")) << best.dump();
+    const nlohmann::json& detector = best["detector"];
+    EXPECT_NEAR(detector["distance"].get<double>(), 51, 0.3);
+    EXPECT_NEAR(detector["shift"][0].get<double>(), 1.0, 0.3);
+    EXPECT_NEAR(detector["shift"][1].get<double>(), 0.7, 0.3);
+    EXPECT_FALSE(detector.contains("tilt"));
+    EXPECT_GE(best["matched"].get<int>(), static_cast<int>(0.7 * peaks.size()));
+    EXPECT_GE(SpotsReproduced(run, SpotsOf(j), 0.3), static_cast<int>(0.9 * run.spots.size()));
+
+    // Refined, the distance and the shift are the true ones.
+    const Outcome refined = Sim(base + " --refine orient,distance,shift");
+    ASSERT_EQ(refined.exitCode, 0) << refined.err;
+    const nlohmann::json values = nlohmann::json::parse(refined.out)["refined"]["parameters"];
+    EXPECT_NEAR(values["distance"][0].get<double>(), 51, kRefinedMm);
+    EXPECT_NEAR(values["shift_x"][0].get<double>(), 1.0, kRefinedMm);
+    EXPECT_NEAR(values["shift_y"][0].get<double>(), 0.7, kRefinedMm);
+    EXPECT_GE(SpotsReproduced(run, SpotsOf(nlohmann::json::parse(refined.out)), kSameSpotMm),
+              static_cast<int>(0.97 * run.spots.size()));
+}
+
 struct BadCase {
     std::string name, args, err;
 };
 
 void PrintTo(const BadCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// The peaks of a zinc oxide pattern at the distance of the silicon cases: no orientation of
+// silicon explains them.
+std::string OtherCrystalPeaks() {
+    const std::optional<xelmor::CrystalData> zno =
+        xelmor::CrystalFromFile(std::string(XELMOR_TEST_DATA) + "/struct/ZnO.struct");
+    if (!zno)
+        return "";
+    xelmor::PatternSetup setup;
+    setup.rot1 = 17, setup.rot2 = 9, setup.rot3 = -28;
+    setup.truncate = 0.005;
+    xelmor::CParameterSet p = xelmor::SyntheticPattern(*zno, setup, XELMOR_BIN_DIR);
+    xelmor::SimulationResult run;
+    xelmor::RunSimulation(p, run);
+    std::string text;
+    for (const xelmor::ObservedPeak& q : xelmor::SyntheticPeaks(run))
+        text += std::to_string(q.x) + " " + std::to_string(q.y) + " " +
+                std::to_string(q.intensity) + "\n";
+    return text;
 }
 
 std::vector<BadCase> BadCases() {
@@ -220,6 +291,7 @@ std::vector<BadCase> BadCases() {
             std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(40 - i) + "\n";
     }
     Write(noise, scattered);
+    Write(Temp("other.peaks"), OtherCrystalPeaks());
     const xelmor::IndexOptions defaults;
     return {
         {"index_without_peaks", " --index",
@@ -243,6 +315,11 @@ std::vector<BadCase> BadCases() {
          xelmor::PeaksOnOneSpotMessage(3, defaults.matchRadiusMm).text + "\n"},
         {"too_few_matches", " --peaks " + Quote(far) + " --refine orient,distance,tilt,shift", ""},
         {"no_solution", " --peaks " + Quote(noise) + " --index", ""},
+        {"no_solution_rough_detector", " --peaks " + Quote(noise) + " --index --rough-detector",
+         ""},
+        {"another_crystal", " --peaks " + Quote(Temp("other.peaks")) + " --index", ""},
+        {"another_crystal_rough_detector",
+         " --peaks " + Quote(Temp("other.peaks")) + " --index --rough-detector", ""},
     };
 }
 
@@ -279,6 +356,16 @@ TEST(XelmorSimBadIndexInput, MessagesOfTheRun) {
     const Outcome index = Sim("--crystal " + Quote(BinFile("Silicon.struct")) + " --peaks " +
                               Quote(noise) + " --index");
     EXPECT_EQ(index.err.rfind("No orientation found", 0), 0u) << index.err;
+    // Another crystal's pattern: some candidates match a few peaks, as chance does, and are
+    // not reported as a solution.
+    const Outcome other = Sim("--crystal " + Quote(BinFile("Silicon.struct")) + " --peaks " +
+                              Quote(Temp("other.peaks")) + " --index --rough-detector");
+    EXPECT_EQ(other.exitCode, kBadInput);
+    EXPECT_EQ(other.err.rfind("No credible orientation found: the best candidate places a spot "
+                              "within 0.5 mm of only ",
+                              0),
+              0u)
+        << other.err;
 }
 
 TEST(XelmorSimIndexOptions, NeedTheirCompanions) {
@@ -289,6 +376,8 @@ TEST(XelmorSimIndexOptions, NeedTheirCompanions) {
               "--match-mm requires --index or --refine\nRun with --help for more information.\n");
     EXPECT_EQ(Sim(base + " --solutions 3").err,
               "--solutions requires --index\nRun with --help for more information.\n");
+    EXPECT_EQ(Sim(base + " --rough-detector").err,
+              "--rough-detector requires --index\nRun with --help for more information.\n");
     EXPECT_NE(Sim(base + " --lut 1,2 3,4 --index").exitCode, 0);
 }
 

@@ -1,7 +1,8 @@
 // Automatic indexing on patterns the program simulates itself: noisy peaks with the weakest
 // spots missing and spurious peaks added must give, as the first solution, an orientation
-// whose pattern is the true one; symmetric orientations are one solution; bad peak lists and
-// peaks that nothing explains get their messages.
+// whose pattern is the true one, also with the distance a little off or, with a rough detector,
+// the beam centre too; symmetric orientations are one solution; bad peak lists and peaks that
+// nothing explains (noise, another crystal) get their messages, never a solution.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -342,6 +343,171 @@ TEST(IndexWork, StopsWhenAskedAndStaysBounded) {
     EXPECT_EQ(inside.pairsTried, 1);
     EXPECT_EQ(inside.simulations, 0);
 }
+
+// Peaks that no orientation of the pattern's crystal explains give no solution and say so, also
+// when the search may move the detector; the true pattern still indexes under the same rule.
+struct CredibleCase {
+    const char* name;
+    const char* source; // "true": the silicon pattern's own peaks; "noise"; or a crystal
+    bool rough;
+    bool solution;
+};
+
+class IndexCredible : public ::testing::TestWithParam<CredibleCase> {};
+
+TEST_P(IndexCredible, OnlyAnExplanationBeyondChanceIsASolution) {
+    const CredibleCase& c = GetParam();
+    CParameterSet p = IndexCase("cubic", kData);
+    const std::string source = c.source;
+    PeakList peaks;
+    if (source == "noise") {
+        peaks = NoisePeaks(60);
+    } else {
+        // The same geometry recording the crystal named (or silicon itself).
+        CParameterSet other =
+            source == "true"
+                ? p
+                : SyntheticPattern(Crystal(c.source),
+                                   xelmor::Setup(false, 40, 0, 0, 0, 5, -21, 14, 37, 0.003), kData);
+        SimulationResult run;
+        RunSimulation(other, run);
+        ASSERT_GT(run.spots.size(), 30u);
+        peaks = SyntheticPeaks(run);
+    }
+    const Mat3 trueOrient = OrientationMatrix(p.m_Recip, p.m_H, p.m_K, p.m_L, p.m_h, p.m_k, p.m_l,
+                                              p.m_RotCrystSeq, p.m_Rot1, p.m_Rot2, p.m_Rot3);
+    p.m_Rot1 = p.m_Rot2 = p.m_Rot3 = 0;
+    IndexOptions o;
+    o.roughDetector = c.rough;
+    const IndexResult r = IndexPeaks(p, peaks, o);
+    if (c.solution) {
+        ASSERT_FALSE(r.solutions.empty()) << (r.message ? r.message->text : "");
+        EXPECT_FALSE(r.message);
+        const IndexSolution& best = r.solutions.front();
+        EXPECT_TRUE(SamePattern(p, best.orient, trueOrient, 0.5 * std::acos(-1.0) / 180));
+        EXPECT_GE(best.matched, best.credibleMatched);
+        EXPECT_GT(best.matched, 3 * best.chanceMatched);
+        return;
+    }
+    EXPECT_TRUE(r.solutions.empty())
+        << r.solutions.front().matched << " of " << r.solutions.front().peaks;
+    ASSERT_TRUE(r.message);
+    EXPECT_EQ(r.message->icon, MsgIcon::Exclamation);
+    // Either nothing came near, or what did was judged chance: "no credible orientation".
+    if (r.rejected > 0)
+        EXPECT_EQ(r.message->text.rfind("No credible orientation found: the best candidate places "
+                                        "a spot within 0.5 mm of only ",
+                                        0),
+                  0u)
+            << r.message->text;
+    else
+        EXPECT_EQ(*r.message,
+                  NoSolutionMessage(o.minMatched, static_cast<int>(peaks.size()), o.matchRadiusMm));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, IndexCredible,
+    ::testing::Values(CredibleCase{"TruePattern", "true", false, true},
+                      CredibleCase{"TruePatternRoughDetector", "true", true, true},
+                      CredibleCase{"PureNoise", "noise", false, false},
+                      CredibleCase{"PureNoiseRoughDetector", "noise", true, false},
+                      CredibleCase{"TriclinicCrystal", "triclinic", false, false},
+                      CredibleCase{"TriclinicCrystalRoughDetector", "triclinic", true, false},
+                      CredibleCase{"HexagonalCrystal", "ZnO.struct", false, false},
+                      CredibleCase{"HexagonalCrystalRoughDetector", "ZnO.struct", true, false}),
+    [](const ::testing::TestParamInfo<CredibleCase>& info) { return info.param.name; });
+
+TEST(IndexMessages, NoCredibleSolutionSaysWhy) {
+    EXPECT_EQ(NoCredibleSolutionMessage(9, 60, 0.5, 14).text,
+              "No credible orientation found: the best candidate places a spot within 0.5 mm of "
+              "only 9 of the 60 observed peaks, as a wrong orientation may by chance (14 would "
+              "rule chance out). Check the crystal, the geometry (transmission or back "
+              "reflection, distance, tilt, shift), the index limits and the tolerance.");
+}
+
+// A detector known only roughly: the distance 2 % off, with a rough detector the beam centre
+// about 1 mm off as well. The first solution is still the true orientation, and the refinement
+// from it recovers the detector.
+struct RoughCase {
+    const char* name;
+    const char* crystal;
+    PatternSetup setup;
+    double distanceOffMm, shiftXOffMm, shiftYOffMm;
+    bool rough;
+};
+
+class IndexRoughDetector : public ::testing::TestWithParam<RoughCase> {};
+
+TEST_P(IndexRoughDetector, FindsTheTrueOrientationAndTheRefinementTheDetector) {
+    const RoughCase& c = GetParam();
+    CParameterSet truth = SyntheticPattern(Crystal(c.crystal), c.setup, kData);
+    SimulationResult trueRun;
+    RunSimulation(truth, trueRun);
+    ASSERT_GT(trueRun.spots.size(), 30u);
+    CParameterSet user = truth;
+    user.m_Rot1 = user.m_Rot2 = user.m_Rot3 = 0;
+    user.m_D += c.distanceOffMm * 10;
+    user.m_ShiftX += c.shiftXOffMm * 10;
+    user.m_ShiftY += c.shiftYOffMm * 10;
+    // The peaks lie on the image, centred on the film centre the user believes in.
+    PeakList peaks = SyntheticPeaks(trueRun);
+    for (ObservedPeak& q : peaks)
+        q.x += c.shiftXOffMm, q.y += c.shiftYOffMm;
+
+    IndexOptions o;
+    o.roughDetector = c.rough;
+    const IndexResult r = IndexPeaks(user, peaks, o);
+    ASSERT_FALSE(r.solutions.empty()) << (r.message ? r.message->text : "");
+    const IndexSolution& best = r.solutions.front();
+    const Mat3 trueOrient =
+        OrientationMatrix(truth.m_Recip, truth.m_H, truth.m_K, truth.m_L, truth.m_h, truth.m_k,
+                          truth.m_l, truth.m_RotCrystSeq, truth.m_Rot1, truth.m_Rot2, truth.m_Rot3);
+    EXPECT_TRUE(SamePattern(user, best.orient, trueOrient, 0.5 * std::acos(-1.0) / 180));
+    EXPECT_EQ(best.distanceFitted, c.rough);
+    EXPECT_EQ(best.shiftFitted, c.rough);
+    EXPECT_FALSE(best.tiltFitted);
+    const int real = static_cast<int>(trueRun.spots.size() - trueRun.spots.size() / 5);
+    if (c.rough) {
+        // The quick fit has moved the detector most of the way back.
+        EXPECT_NEAR(best.distanceMm, truth.m_D / 10, 0.5 * std::fabs(c.distanceOffMm));
+        EXPECT_LT(
+            std::hypot(best.shiftXMm - truth.m_ShiftX / 10, best.shiftYMm - truth.m_ShiftY / 10),
+            0.5 * std::hypot(c.shiftXOffMm, c.shiftYOffMm));
+        EXPECT_GE(best.matched, real * 8 / 10) << "of " << real;
+    }
+
+    // The refinement from the solution, as the batch simulator runs it: a solution's shift moves
+    // the image and its peaks with the film.
+    const double dx = best.shiftXMm - user.m_ShiftX / 10, dy = best.shiftYMm - user.m_ShiftY / 10;
+    if (best.shiftFitted)
+        for (ObservedPeak& q : peaks)
+            q.x += dx, q.y += dy;
+    ApplySolution(user, best);
+    RefineOptions ro;
+    ro.distance = ro.shift = true;
+    const RefineResult refined = RefinePattern(user, peaks, ro);
+    ASSERT_FALSE(refined.message) << refined.message->text;
+    EXPECT_NEAR(refined.distanceMm, truth.m_D / 10, 0.05);
+    EXPECT_NEAR(refined.shiftXMm, truth.m_ShiftX / 10, 0.05);
+    EXPECT_NEAR(refined.shiftYMm, truth.m_ShiftY / 10, 0.05);
+    EXPECT_GE(refined.matched, real * 95 / 100) << "of " << real;
+    EXPECT_LT(refined.rmsAfterMm, 0.085);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Detectors, IndexRoughDetector,
+    ::testing::Values(
+        RoughCase{"SiliconDistance", "Silicon.struct",
+                  Setup(false, 40, 0, 0, 0, 0, 12, -17, 33, 0.001), 0.8, 0, 0, false},
+        RoughCase{"TriclinicDistance", "triclinic",
+                  Setup(false, 50, 0, 1, -2, 5, -21, 14, 37, 0.003), -1.0, 0, 0, false},
+        RoughCase{"SiliconDistanceAndCentre", "Silicon.struct",
+                  Setup(false, 40, 0, 0, 0, 0, 12, -17, 33, 0.001), 0.8, 1.0, -0.6, true},
+        RoughCase{"GaAsDistanceAndCentre", "GaAs.struct",
+                  Setup(false, 50, 0, 0, 0, 1, -8, 24, 51, 0.002), -1.0, -0.7, 0.8, true},
+        RoughCase{"SiliconBackTiltedDistanceAndCentre", "Silicon.struct",
+                  Setup(true, 35, 8, 4, -3, 4, 7, 31, -12, 0.001), 0.7, 0.9, 0.5, true}),
+    [](const ::testing::TestParamInfo<RoughCase>& info) { return info.param.name; });
 
 TEST(IndexInputs, ACrystalIsNeeded) {
     CParameterSet p = IndexCase("cubic", kData);

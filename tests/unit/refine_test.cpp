@@ -1,6 +1,7 @@
 // Least-squares refinement: a pattern indexed with a wrong distance, shift or tilt refines back
-// to the true detector and orientation to the noise level, with honest uncertainties; the
-// refined rotation is the pattern's own sequence's angles; too few matches are refused.
+// to the true detector and orientation to the noise level, with honest uncertainties (also
+// for a refined pattern refined again); the refined rotation is the pattern's own sequence's
+// angles; too few matches are refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -315,6 +316,44 @@ TEST(RefineUncertainty, MatchesTheSpreadOverRepeatedMeasurements) {
         EXPECT_GT(spread, 0.6 * reported) << i;
         EXPECT_LT(spread, 1.6 * reported) << i;
     }
+}
+
+TEST(RefineAgain, ARefinedPatternStandsWithTheSameUncertainties) {
+    // Refined once, the pattern is refined again from its own result: the solver has nothing
+    // left to move (every value's offset from the start ends at about 0), so the values stand,
+    // the fit is no worse, and each uncertainty is the one reported the first time.
+    PatternSetup s;
+    s.sequence = 2;
+    s.rot1 = -7.5, s.rot2 = 11, s.rot3 = 3.2;
+    s.distanceMm = 45;
+    s.truncate = 0.002;
+    CParameterSet truth =
+        SyntheticPattern(CrystalFromFile(kData + "/GaAs.struct").value_or(CrystalData{}), s, kData);
+    SimulationResult run;
+    RunSimulation(truth, run);
+    const PeakList peaks = SyntheticPeaks(run);
+    CParameterSet user = truth;
+    user.m_Rot1 = -7, user.m_Rot2 = 10.6, user.m_Rot3 = 3.5;
+    user.m_D += 8, user.m_Tilt += 0.4;
+    RefineOptions o;
+    o.distance = o.tilt = o.shift = true;
+    const RefineResult first = RefinePattern(user, peaks, o);
+    ASSERT_FALSE(first.message) << first.message->text;
+    // The image, and every peak on it, moves with the refined film centre.
+    const CParameterSet start = user;
+    ApplyRefinement(user, first);
+    const RefineResult again = RefinePattern(user, OnImage(peaks, start, user), o);
+    ASSERT_FALSE(again.message) << again.message->text;
+    ASSERT_EQ(again.parameters.size(), first.parameters.size());
+    for (std::size_t i = 0; i < first.parameters.size(); ++i) {
+        const RefinedValue &a = first.parameters[i], &b = again.parameters[i];
+        EXPECT_NEAR(b.value, a.value, 0.1 * a.sigma) << a.name;
+        EXPECT_GT(a.sigma, 0) << a.name;
+        EXPECT_NEAR(b.sigma, a.sigma, 0.02 * a.sigma) << a.name;
+    }
+    EXPECT_LE(again.rmsAfterMm, first.rmsAfterMm + 1e-9);
+    EXPECT_LE(again.rmsAfterMm, again.rmsBeforeMm);
+    EXPECT_GE(again.matched, first.matched);
 }
 
 TEST(RefineMessages, SayHowManyAreNeeded) {

@@ -6,6 +6,14 @@ void ApplySolution(CParameterSet& p, const IndexSolution& s) {
     p.m_H = s.H, p.m_K = s.K, p.m_L = s.L;
     p.m_h = s.h, p.m_k = s.k, p.m_l = s.l;
     p.m_Rot1 = s.rot1, p.m_Rot2 = s.rot2, p.m_Rot3 = s.rot3;
+    if (s.distanceFitted)
+        p.m_D = s.distanceMm * 10;
+    if (s.tiltFitted)
+        p.m_Tilt = s.tiltDeg;
+    if (s.shiftFitted) {
+        p.m_ShiftX = s.shiftXMm * 10;
+        p.m_ShiftY = s.shiftYMm * 10;
+    }
 }
 
 void ApplyRefinement(CParameterSet& p, const RefineResult& r) {

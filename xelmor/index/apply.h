@@ -8,7 +8,8 @@
 
 namespace xelmor {
 
-// Surface and horizontal planes of the solution, all rotation angles 0.
+// Surface and horizontal planes of the solution, all rotation angles 0, and the detector values
+// its quick fit moved (distance, tilt, shift; the others stay).
 void ApplySolution(CParameterSet& p, const IndexSolution& solution);
 
 // The refined rotation angles (the surface and horizontal planes stay), and the distance, tilt

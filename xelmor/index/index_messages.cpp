@@ -55,6 +55,16 @@ Message NoSolutionMessage(int minMatched, int peaks, double radiusMm) {
         MsgIcon::Exclamation);
 }
 
+Message NoCredibleSolutionMessage(int matched, int peaks, double radiusMm, int needed) {
+    return MakeMessage(
+        "No credible orientation found: the best candidate places a spot within " + Mm(radiusMm) +
+            " of only " + std::to_string(matched) + " of the " + std::to_string(peaks) +
+            " observed peaks, as a wrong orientation may by chance (" + std::to_string(needed) +
+            " would rule chance out). Check the crystal, the geometry (transmission or back "
+            "reflection, distance, tilt, shift), the index limits and the tolerance.",
+        MsgIcon::Exclamation);
+}
+
 Message RefinementDivergedMessage() {
     return MakeMessage("The refinement ran away from any sensible detector or orientation. Start "
                        "from a better orientation or refine fewer parameters.",

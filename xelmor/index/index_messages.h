@@ -1,5 +1,5 @@
-// The messages of the indexing stages: bad observed peaks, no orientation found, too few
-// matched peaks for a refinement.
+// The messages of the indexing stages: bad observed peaks, no orientation found (or none that
+// explains more than chance would), too few matched peaks for a refinement.
 #pragma once
 
 #include "structfile/message.h"
@@ -18,6 +18,9 @@ Message PeakNotANumberMessage(int index);
 Message TooFewPeaksMessage(int needed, int peaks);
 // No candidate orientation explains at least `minMatched` of the peaks.
 Message NoSolutionMessage(int minMatched, int peaks, double radiusMm);
+// The best candidate matches `matched` of the peaks, fewer than the `needed` that rule out a
+// wrong orientation matching them by chance.
+Message NoCredibleSolutionMessage(int matched, int peaks, double radiusMm, int needed);
 // The solver left the film behind the crystal or gave no numbers.
 Message RefinementDivergedMessage();
 // A refinement of `parameters` values needs `needed` matched peaks and has only `matched`.

@@ -6,6 +6,7 @@
 
 #include "xelmor/core/film.h"
 #include "xelmor/core/intensity.h"
+#include "xelmor/index/film_model.h"
 #include "xelmor/index/index_messages.h"
 
 namespace xelmor {
@@ -22,6 +23,27 @@ constexpr int kMinDirections = 3;
 // Candidates of one peak pair that explain this many directions fewer than the pair's best are
 // not simulated.
 constexpr int kScoreSlack = 2;
+// The quick fit: each round matches within this fraction of the last round's radius, and the
+// solver evaluates the residuals at most this often in a round.
+constexpr double kFitShrink = 0.6;
+constexpr int kFitEvaluations = 12;
+// The density of a candidate's spots around a peak is counted within this many match radii.
+constexpr double kDensityRadii = 10;
+// Matches a candidate has whatever its orientation: the two peaks of its pair and one more
+// peak that the cheap score asked it to explain; and its quick fit can pull a chance pair
+// within the radius for each two values it moves (a pair gives two coordinates) when its first
+// round matches within kFitChoiceFactor match radii. A fit that starts wider picks the pairs it
+// pulls in from more, and pulls in proportionally more (a silicon candidate whose distance and
+// shift were fitted from 6 radii matched 11 peaks of a zinc oxide pattern where chance gave 0.05).
+constexpr int kBuiltInMatches = 3;
+constexpr double kFitChoiceFactor = 3;
+// A detector known only roughly: a beam centre 2 mm off turns the directions of the peaks by
+// up to 2.5 degrees and the angle between two of them by about 1 degree, and puts the spots of
+// a candidate's orientation a few mm from their peaks.
+constexpr double kRoughToleranceDeg = 1;
+constexpr double kRoughDirectionTolDeg = 2.5;
+constexpr int kRoughFitRounds = 5;
+constexpr double kRoughFitStartFactor = 6;
 // An index change that is further than this from integers is no lattice symmetry.
 constexpr double kIntegerSlack = 0.25;
 // Structure factors of symmetric reflections agree to rounding.
@@ -78,6 +100,152 @@ struct Found {
     int usedMatched = 0; // of the peaks used
 };
 
+// A candidate after its quick fit.
+struct Fitted {
+    FitState state;               // the orientation and the detector it ended at
+    MatchResult match;            // within the match radius
+    std::vector<FilmPoint> spots; // where its spots lie then
+    std::vector<FilmPoint> peaks; // where the peaks lie then (they move with the shift)
+};
+
+template <class T> bool Better(const T& a, const T& b) {
+    if (a.matched != b.matched)
+        return a.matched > b.matched;
+    return a.rmsMm < b.rmsMm;
+}
+
+// Fits candidates quickly to the peaks, and judges how many of the peaks their spots would
+// meet by chance.
+class QuickFitter {
+public:
+    QuickFitter(const CParameterSet& p, const PeakList& peaks, const IndexOptions& o)
+        : peaks_(PeakPointsMm(peaks)),
+          radius_(o.matchRadiusMm), freedom_{o.fitDistance, o.fitTilt, o.fitShift},
+          matchGrid_(peaks_, o.matchRadiusMm) {
+        start_.transOrBack = p.m_TransOrBack;
+        start_.distanceMm = p.m_D / 10;
+        start_.tiltDeg = p.m_Tilt;
+        double factor = std::max(1.0, o.fitStartFactor);
+        for (int round = 0; round < o.fitRounds; ++round) {
+            radii_.push_back(radius_ * factor);
+            factor = std::max(1.0, factor * kFitShrink);
+        }
+        // Without a shift to fit the peaks stay put: their grids are made once.
+        if (!freedom_.shift)
+            for (double r : radii_)
+                grids_.emplace_back(peaks_, r);
+    }
+
+    // The values the quick fit moves: the orientation's three and the detector's freed ones.
+    int FittedValues() const { return radii_.empty() ? 0 : FilmModel({}, freedom_).Parameters(); }
+
+    Fitted Fit(const Mat3& orient, std::vector<FilmPoint> spots) const {
+        FitStart start = start_;
+        start.orient = orient;
+        const FilmModel model(start, freedom_);
+        Eigen::VectorXd x = Eigen::VectorXd::Zero(model.Parameters());
+        // As the peak pair gives it.
+        Fitted best;
+        best.state = model.At(x);
+        best.match = MatchPoints(matchGrid_, spots);
+        best.spots = spots;
+        best.peaks = peaks_;
+        if (radii_.empty())
+            return best;
+        std::vector<FilmPoint> at = std::move(spots);
+        std::vector<FitObservation> obs;
+        for (std::size_t round = 0; round < radii_.size(); ++round) {
+            const FitState st = model.At(x);
+            const MatchResult m = grids_.empty()
+                                      ? MatchPoints(PeakGrid(Moved(st), radii_[round]), at)
+                                      : MatchPoints(grids_[round], at);
+            if (m.matched <= model.Parameters())
+                break;
+            obs.clear();
+            for (const MatchedPair& pr : m.pairs) {
+                const FilmPoint& q = peaks_[static_cast<std::size_t>(pr.peak)];
+                obs.push_back({q.x, q.y, pr.h, pr.k, pr.l});
+            }
+            Eigen::VectorXd trial = x;
+            model.Fit(obs, kFitEvaluations, trial);
+            if (!trial.allFinite() || !(model.At(trial).distanceMm > 0))
+                break;
+            x = trial;
+            at = model.SpotsAt(at, x);
+        }
+        Fitted fitted;
+        fitted.state = model.At(x);
+        fitted.peaks = grids_.empty() ? Moved(fitted.state) : peaks_;
+        fitted.match = grids_.empty() ? MatchPoints(PeakGrid(fitted.peaks, radius_), at)
+                                      : MatchPoints(matchGrid_, at);
+        fitted.spots = std::move(at);
+        // A fit that lost pairs is not taken.
+        return Better(best.match, fitted.match) ? best : fitted;
+    }
+
+    // How many of the peaks the spots would meet within the match radius by chance: each peak's
+    // chance from the density of the spots around it (within kDensityRadii match radii).
+    double Chance(const Fitted& f) const {
+        const double wide = kDensityRadii * radius_;
+        const PeakGrid spots(f.spots, wide);
+        const double share = (radius_ * radius_) / (wide * wide);
+        // A matched peak's own spot is not counted: it is what is being judged.
+        std::vector<char> matched(f.peaks.size(), 0);
+        for (const MatchedPair& pr : f.match.pairs)
+            matched[static_cast<std::size_t>(pr.peak)] = 1;
+        double chance = 0;
+        for (std::size_t i = 0; i < f.peaks.size(); ++i) {
+            int around = -matched[i];
+            spots.ForEachNear(f.peaks[i].x, f.peaks[i].y, [&](int, double) { ++around; });
+            chance += 1 - std::exp(-std::max(0, around) * share);
+        }
+        return chance;
+    }
+
+private:
+    std::vector<FilmPoint> Moved(const FitState& st) const {
+        std::vector<FilmPoint> moved = peaks_;
+        for (FilmPoint& q : moved)
+            q.x += st.dShiftX, q.y += st.dShiftY;
+        return moved;
+    }
+
+    std::vector<FilmPoint> peaks_;
+    double radius_;
+    FitFreedom freedom_;
+    FitStart start_;
+    std::vector<double> radii_;
+    std::vector<PeakGrid> grids_;
+    PeakGrid matchGrid_;
+};
+
+// The chance that a Poisson count of mean `mean` reaches k or more.
+double PoissonTail(double mean, int k) {
+    if (k <= 0)
+        return 1;
+    // The terms from k on, summed until they no longer count.
+    double term = std::exp(-mean);
+    for (int j = 1; j <= k; ++j)
+        term *= mean / j;
+    double tail = 0;
+    for (int j = k; j < k + 1000 && term > 1e-300; ++j) {
+        tail += term;
+        if (j > mean && term < tail * 1e-17)
+            break;
+        term *= mean / (j + 1);
+    }
+    return std::min(1.0, tail);
+}
+
+// The matched count a solution needs so that chance alone reaches it with a probability below
+// `level`, on top of the matches it has whatever its orientation.
+int CredibleCount(double chance, int builtIn, double level) {
+    int k = 0;
+    while (PoissonTail(chance, k) > level)
+        ++k;
+    return builtIn + k;
+}
+
 } // namespace
 
 std::optional<Message> CheckPeaks(const PeakList& peaks, double radiusMm) {
@@ -133,8 +301,21 @@ bool SamePattern(const CParameterSet& p, const Mat3& a, const Mat3& b, double to
     return true;
 }
 
-IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const IndexOptions& o,
+IndexOptions SearchOptions(const IndexOptions& options) {
+    IndexOptions o = options;
+    if (o.roughDetector) {
+        o.toleranceDeg = std::max(o.toleranceDeg, kRoughToleranceDeg);
+        o.directionTolDeg = std::max(o.directionTolDeg, kRoughDirectionTolDeg);
+        o.fitRounds = std::max(o.fitRounds, kRoughFitRounds);
+        o.fitStartFactor = std::max(o.fitStartFactor, kRoughFitStartFactor);
+        o.fitDistance = o.fitShift = true;
+    }
+    return o;
+}
+
+IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const IndexOptions& options,
                        const SearchProgress& progress) {
+    const IndexOptions o = SearchOptions(options);
     IndexResult result;
     if (auto message = CheckPeaks(peaks, o.matchRadiusMm)) {
         result.message = message;
@@ -173,7 +354,38 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
     BuildCandidatePlanes(limits[0], limits[1], limits[2], planes);
     const DirectionScorer scorer(directions, limits, o.directionTolDeg * kDegToRad);
     PatternSimulator sim(p);
-    const PeakGrid grid(PeakPointsMm(peaks), o.matchRadiusMm);
+    const QuickFitter fitter(p, peaks, o);
+    std::vector<char> isUsed(peaks.size(), 0);
+    for (const UsedPeak& u : used)
+        isUsed[static_cast<std::size_t>(u.index)] = 1;
+    // The chance level of a single candidate: the search's false alarm shared out over every
+    // candidate it may simulate.
+    const double level = o.falseAlarm / std::max(1, o.maxSimulations);
+    const int builtIn =
+        kBuiltInMatches +
+        static_cast<int>(std::ceil(fitter.FittedValues() * std::max(1.0, o.fitStartFactor) /
+                                       (2 * kFitChoiceFactor) -
+                                   1e-9));
+    auto setFigures = [&](Found& f, Fitted&& fit) {
+        f.s.matched = fit.match.matched;
+        f.s.peaks = fit.match.peaks;
+        f.s.rmsMm = fit.match.rmsMm;
+        f.s.orient = fit.state.orient;
+        f.s.distanceMm = fit.state.distanceMm;
+        f.s.tiltDeg = fit.state.tiltDeg;
+        f.s.shiftXMm = p.m_ShiftX / 10 + fit.state.dShiftX;
+        f.s.shiftYMm = p.m_ShiftY / 10 + fit.state.dShiftY;
+        f.s.distanceFitted = o.fitDistance;
+        f.s.tiltFitted = o.fitTilt;
+        f.s.shiftFitted = o.fitShift;
+        f.s.chanceMatched = fitter.Chance(fit);
+        f.s.credibleMatched =
+            std::max(o.minMatched, CredibleCount(f.s.chanceMatched, builtIn, level));
+        f.usedMatched = 0;
+        for (const MatchedPair& mp : fit.match.pairs)
+            f.usedMatched += isUsed[static_cast<std::size_t>(mp.peak)];
+        f.s.pairs = std::move(fit.match.pairs);
+    };
     const double tolRad = o.toleranceDeg * kDegToRad;
     const double sameRad = o.sameOrientationDeg * kDegToRad;
     const int stopAt = static_cast<int>(std::ceil(o.stopFraction * nUsed - 1e-9));
@@ -186,15 +398,17 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
     HklList first, second;
     std::vector<Candidate> candidates;
     bool done = false;
-    // The most peaks a solution matches so far, and the pair that found it.
-    int bestMatched = -1, bestUsedMatched = 0, bestAtPair = 0;
+    // The most peaks a credible solution matches so far, whether it is strong enough to end the
+    // search after a while without a better one, and the pair that found it.
+    int bestMatched = -1, bestAtPair = 0;
+    bool bestIsStrong = false;
     for (int b = 1; b < nUsed && !done; ++b) {
         for (int a = 0; a < b && !done; ++a) {
             if (result.pairsTried >= totalPairs || result.simulations >= o.maxSimulations) {
                 done = true;
                 break;
             }
-            if (o.patiencePairs > 0 && 2 * bestUsedMatched >= nUsed &&
+            if (o.patiencePairs > 0 && bestIsStrong &&
                 result.pairsTried - bestAtPair >= o.patiencePairs) {
                 done = true;
                 break;
@@ -279,29 +493,40 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
                 const std::vector<CDot>& spots = sim.Run();
                 ++result.simulations;
                 ++simulated;
-                MatchResult match = MatchPoints(grid, SpotPointsMm(spots));
                 Found f;
-                f.s.matched = match.matched;
-                f.s.peaks = match.peaks;
-                f.s.rmsMm = match.rmsMm;
                 f.s.plane1 = p1;
                 f.s.plane2 = p2;
                 f.s.peak1 = used[static_cast<std::size_t>(a)].index;
                 f.s.peak2 = used[static_cast<std::size_t>(b)].index;
-                f.s.orient = orient;
-                f.s.pairs = std::move(match.pairs);
-                for (const MatchedPair& mp : f.s.pairs)
-                    for (const UsedPeak& u : used)
-                        f.usedMatched += u.index == mp.peak ? 1 : 0;
+                setFigures(f, fitter.Fit(orient, SpotPointsMm(spots)));
+                // The quick fit may bring a candidate onto a solution found before.
+                Found* same = nullptr;
+                for (Found& g : found) {
+                    if (SamePattern(p, f.s.orient, g.s.orient, sameRad)) {
+                        same = &g;
+                        break;
+                    }
+                }
+                if (same) {
+                    f.s.merged = same->s.merged + 1;
+                    if (Better(f.s, same->s))
+                        *same = std::move(f);
+                    else
+                        ++same->s.merged;
+                } else {
+                    found.push_back(std::move(f));
+                    same = &found.back();
+                }
+                const Found& g = *same;
+                const bool credible = g.s.matched >= g.s.credibleMatched;
                 // Enough to stop: most of the peaks used and at least half of all peaks.
-                const bool enough = f.usedMatched >= stopAt && f.s.matched >= o.minMatched &&
-                                    2 * f.s.matched >= f.s.peaks;
-                if (f.s.matched > bestMatched && f.s.matched >= o.minMatched) {
-                    bestMatched = f.s.matched;
-                    bestUsedMatched = f.usedMatched;
+                const bool enough =
+                    credible && g.usedMatched >= stopAt && 2 * g.s.matched >= g.s.peaks;
+                if (credible && g.s.matched > bestMatched) {
+                    bestMatched = g.s.matched;
+                    bestIsStrong = 2 * g.usedMatched >= nUsed || 3 * g.s.matched >= g.s.peaks;
                     bestAtPair = result.pairsTried;
                 }
-                found.push_back(std::move(f));
                 // The pair's other best candidates are still simulated: one of them may
                 // explain more.
                 if (enough)
@@ -311,9 +536,16 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
     }
 
     std::vector<IndexSolution> solutions;
-    for (Found& f : found)
-        if (f.s.matched >= o.minMatched)
+    const Found* bestRejected = nullptr;
+    for (Found& f : found) {
+        if (f.s.matched >= f.s.credibleMatched) {
             solutions.push_back(std::move(f.s));
+        } else if (f.s.matched >= o.minMatched) {
+            ++result.rejected;
+            if (!bestRejected || Better(f.s, bestRejected->s))
+                bestRejected = &f;
+        }
+    }
     std::stable_sort(solutions.begin(), solutions.end(),
                      [](const IndexSolution& x, const IndexSolution& y) {
                          if (x.matched != y.matched)
@@ -331,9 +563,13 @@ IndexResult IndexPeaks(const CParameterSet& p, const PeakList& peaks, const Inde
         }
     }
     result.solutions = std::move(solutions);
-    if (result.solutions.empty() && !result.stopped)
+    if (result.solutions.empty() && !result.stopped) {
         result.message =
-            NoSolutionMessage(o.minMatched, static_cast<int>(peaks.size()), o.matchRadiusMm);
+            bestRejected
+                ? NoCredibleSolutionMessage(bestRejected->s.matched, bestRejected->s.peaks,
+                                            o.matchRadiusMm, bestRejected->s.credibleMatched)
+                : NoSolutionMessage(o.minMatched, static_cast<int>(peaks.size()), o.matchRadiusMm);
+    }
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Automatic indexing: the orientations of the pattern's crystal that explain observed peaks,
-// found from pairs of the strongest peaks with the look-up table's pair search, scored by the
-// fit measure, merged when the crystal's symmetry makes them one pattern, best first.
+// found from pairs of the strongest peaks with the look-up table's pair search, each fitted
+// quickly to the peaks and scored by the fit measure, merged when the crystal's symmetry makes
+// them one pattern, kept when they explain more peaks than chance would, best first.
 #pragma once
 
 #include <array>
@@ -24,11 +25,35 @@ struct IndexOptions {
     int solutions = 10;                 // at most this many solutions are listed
     // Stop once a solution explains this much of the peaks used (and half of all peaks).
     double stopFraction = 0.8;
-    // Once a solution explains at least half of the peaks used, the search also ends after this
-    // many further peak pairs without a better one (spurious strong peaks can keep the best
-    // solution below the stop fraction); 0 never ends it so.
+    // Once a credible solution explains at least half of the peaks used or a third of all peaks,
+    // the search also ends after this many further peak pairs without a better one (spurious
+    // strong peaks, or a detector a little off, can keep the best solution below the stop
+    // fraction); 0 never ends it so.
     int patiencePairs = 10;
     int minMatched = 6; // a solution matches at least this many peaks
+    // Each candidate that is simulated is fitted quickly before it is scored: its spots are
+    // matched within a radius that starts at `fitStartFactor` match radii and shrinks to 0.6
+    // of the last each round (never below the match radius), and after each match the
+    // orientation, with the detector values freed below, is fitted by least squares to the
+    // pairs. So a detector a little off still gives the true orientation most of its peaks.
+    // 0 rounds scores each candidate as its peak pair gives it.
+    int fitRounds = 3;
+    double fitStartFactor = 3;
+    // Detector values the quick fit may move as well, for a geometry known only roughly; a
+    // solution then carries the values it found. Held, the pattern's own are used throughout.
+    bool fitDistance = false;
+    bool fitTilt = false;
+    bool fitShift = false;
+    // The detector is known only roughly: the distance to a few per cent and the beam centre
+    // (the film shift) to about 2 mm. The search then runs with the options that
+    // SearchOptions gives: wider angles, a quick fit that starts wider, takes more rounds and
+    // moves the distance and the shift as well. Slower when the first pairs do not index the
+    // pattern.
+    bool roughDetector = false;
+    // A solution must explain more peaks than chance would: the chance that a candidate that
+    // belongs to no crystal in the beam matches as many peaks, judged from the density of its
+    // spots around the peaks and from how many candidates were tried, must stay below this.
+    double falseAlarm = 1e-3;
     // Work bounds: the best candidates of one peak pair that are simulated, simulations in all,
     // and peak pairs tried (0: every pair of the peaks used).
     int simulationsPerPair = 3;
@@ -43,6 +68,8 @@ struct IndexOptions {
 
 // One orientation that explains the peaks.
 struct IndexSolution {
+    // The figures are those of the solution as listed, after its quick fit: its orientation
+    // with the detector below.
     int rank = 0;             // 1 for the best
     int matched = 0;          // observed peaks paired one to one with a spot within the radius
     int peaks = 0;            // observed peaks in all
@@ -56,6 +83,14 @@ struct IndexSolution {
     double rot1 = 0, rot2 = 0, rot3 = 0;
     int merged = 1; // candidate orientations that gave this pattern
     std::vector<MatchedPair> pairs;
+    // The detector (mm, degrees) the figures are of: the pattern's own values, except those the
+    // quick fit was allowed to move (marked fitted).
+    double distanceMm = 0, tiltDeg = 0, shiftXMm = 0, shiftYMm = 0;
+    bool distanceFitted = false, tiltFitted = false, shiftFitted = false;
+    // How many of the peaks the solution's spots would meet within the radius by chance, from
+    // the density of its spots around each peak, and how many it must match to be credible.
+    double chanceMatched = 0;
+    int credibleMatched = 0;
 };
 
 struct IndexResult {
@@ -66,7 +101,13 @@ struct IndexResult {
     int pairsTried = 0;
     long long candidates = 0; // orientations given the cheap score
     int simulations = 0;      // orientations simulated in full
+    int rejected = 0;         // solutions that matched no more peaks than chance would
 };
+
+// The options the search runs with: `options` itself, or with a rough detector at least a pair
+// tolerance of 1 degree, a cheap-score tolerance of 2.5 degrees, a quick fit of 5 rounds from 6
+// match radii, and the distance and the shift freed.
+IndexOptions SearchOptions(const IndexOptions& options);
 
 // Checks observed peaks before indexing or refining: none, a position that is not a number,
 // a single peak, or every peak within `radiusMm` of the first.

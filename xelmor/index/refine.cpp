@@ -5,10 +5,9 @@
 #include <utility>
 
 #include <Eigen/Dense>
-#include <unsupported/Eigen/NonLinearOptimization>
-#include <unsupported/Eigen/NumericalDiff>
 
 #include "xelmor/core/film.h"
+#include "xelmor/index/film_model.h"
 #include "xelmor/index/index_messages.h"
 #include "xelmor/index/indexing.h"
 
@@ -19,27 +18,12 @@ namespace {
 const double kPi = std::acos(-1.0);
 const double kDegToRad = kPi / 180.0;
 
-// A pair whose reflection sends no beam to the film plane at some trial parameters is given
-// this residual (mm) in each coordinate, so the solver turns away from there.
-constexpr double kMissedMm = 10;
 // Each later round matches within this fraction of the last round's radius.
 constexpr double kRadiusShrink = 0.6;
 // The finite-difference step of the Euler angles' dependence on the small rotations (rad).
 constexpr double kAngleStep = 1e-6;
 // Below this cosine of the middle angle the sequence's first and third axes coincide.
 constexpr double kGimbalLock = 1e-9;
-
-// The rotation by |w| about w (rad).
-Mat3 RotationVector(double wx, double wy, double wz) {
-    const double t = std::sqrt(wx * wx + wy * wy + wz * wz);
-    if (t < 1e-300)
-        return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    const double x = wx / t, y = wy / t, z = wz / t;
-    const double c = std::cos(t), s = std::sin(t), v = 1 - c;
-    return {{{c + x * x * v, x * y * v - z * s, x * z * v + y * s},
-             {y * x * v + z * s, c + y * y * v, y * z * v - x * s},
-             {z * x * v - y * s, z * y * v + x * s, c + z * z * v}}};
-}
 
 // The angle nearest to `ref` that differs from `angle` by whole turns (degrees).
 double NearestTurn(double angle, double ref) {
@@ -53,107 +37,6 @@ double IntoOpenTurn(double angle) {
     while (angle <= -360)
         angle += 360;
     return angle;
-}
-
-// One observed peak paired with a reflection.
-struct Observation {
-    double x, y; // mm, as observed with the starting shift
-    int h, k, l;
-};
-
-// The refined quantities as offsets from the start: three small rotations about the lab axes
-// (rad), then the distance (mm), the tilt (deg) and the shift (mm) where asked.
-struct Layout {
-    int n = 3;
-    int distance = -1, tilt = -1, shift = -1;
-};
-
-struct Start {
-    Mat3 orient{};
-    int transOrBack = kTransmission;
-    double distanceMm = 0, tiltDeg = 0, shiftXMm = 0, shiftYMm = 0;
-};
-
-// The state at parameters x.
-struct State {
-    Mat3 orient{};
-    double distanceMm = 0, tiltDeg = 0, dShiftX = 0, dShiftY = 0;
-};
-
-State StateAt(const Start& s, const Layout& lay, const Eigen::VectorXd& x) {
-    State st;
-    st.orient = Multiply(RotationVector(x[0], x[1], x[2]), s.orient);
-    st.distanceMm = s.distanceMm + (lay.distance >= 0 ? x[lay.distance] : 0);
-    st.tiltDeg = s.tiltDeg + (lay.tilt >= 0 ? x[lay.tilt] : 0);
-    if (lay.shift >= 0) {
-        st.dShiftX = x[lay.shift];
-        st.dShiftY = x[lay.shift + 1];
-    }
-    return st;
-}
-
-// The residuals (predicted minus observed, mm) of every observation, in the form Eigen's
-// Levenberg-Marquardt solver and its numerical differentiation take.
-struct Residuals {
-    using Scalar = double;
-    enum { InputsAtCompileTime = Eigen::Dynamic, ValuesAtCompileTime = Eigen::Dynamic };
-    using InputType = Eigen::VectorXd;
-    using ValueType = Eigen::VectorXd;
-    using JacobianType = Eigen::MatrixXd;
-
-    const Start* start = nullptr;
-    const Layout* layout = nullptr;
-    const std::vector<Observation>* obs = nullptr;
-
-    int inputs() const { return layout->n; }
-    int values() const { return 2 * static_cast<int>(obs->size()); }
-
-    int operator()(const Eigen::VectorXd& x, Eigen::VectorXd& f) const {
-        const State st = StateAt(*start, *layout, x);
-        const FilmGeometry film =
-            MakeFilmGeometry(start->transOrBack, st.distanceMm * 10, st.tiltDeg);
-        for (std::size_t i = 0; i < obs->size(); ++i) {
-            const Observation& o = (*obs)[i];
-            double px, py;
-            const auto r = static_cast<Eigen::Index>(2 * i);
-            if (ReflectionOnFilmMm(st.orient, film, o.h, o.k, o.l, px, py)) {
-                // The image moves with the film: a changed shift moves every observed peak.
-                f[r] = px - (o.x + st.dShiftX);
-                f[r + 1] = py - (o.y + st.dShiftY);
-            } else {
-                f[r] = f[r + 1] = kMissedMm;
-            }
-        }
-        return 0;
-    }
-};
-
-using Differentiated = Eigen::NumericalDiff<Residuals, Eigen::Central>;
-
-// Solves for x (in place) with the observations.
-void Solve(const Start& s, const Layout& lay, const std::vector<Observation>& obs,
-           int maxEvaluations, Eigen::VectorXd& x) {
-    Residuals r;
-    r.start = &s;
-    r.layout = &lay;
-    r.obs = &obs;
-    Differentiated f(r);
-    Eigen::LevenbergMarquardt<Differentiated> lm(f);
-    lm.parameters.maxfev = maxEvaluations;
-    lm.parameters.xtol = 1e-12;
-    lm.parameters.ftol = 1e-12;
-    lm.minimize(x);
-}
-
-double SumOfSquares(const Start& s, const Layout& lay, const std::vector<Observation>& obs,
-                    const Eigen::VectorXd& x) {
-    Residuals r;
-    r.start = &s;
-    r.layout = &lay;
-    r.obs = &obs;
-    Eigen::VectorXd f(r.values());
-    r(x, f);
-    return f.squaredNorm();
 }
 
 } // namespace
@@ -228,25 +111,16 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
         return result;
     }
 
-    Layout lay;
-    if (o.distance)
-        lay.distance = lay.n++;
-    if (o.tilt)
-        lay.tilt = lay.n++;
-    if (o.shift) {
-        lay.shift = lay.n;
-        lay.n += 2;
-    }
-    const int needed = MatchesNeeded(o);
-
-    Start start;
+    FitStart start;
     start.orient = OrientationMatrix(p.m_Recip, p.m_H, p.m_K, p.m_L, p.m_h, p.m_k, p.m_l,
                                      p.m_RotCrystSeq, p.m_Rot1, p.m_Rot2, p.m_Rot3);
     start.transOrBack = p.m_TransOrBack;
     start.distanceMm = p.m_D / 10;
     start.tiltDeg = p.m_Tilt;
-    start.shiftXMm = p.m_ShiftX / 10;
-    start.shiftYMm = p.m_ShiftY / 10;
+    const double shiftXMm = p.m_ShiftX / 10, shiftYMm = p.m_ShiftY / 10;
+    const FilmModel model(start, {o.distance, o.tilt, o.shift});
+    const int nParams = model.Parameters();
+    const int needed = MatchesNeeded(o);
 
     PatternSimulator sim(p);
     // The spots and the match at parameters x within a radius; the spots of the last x are
@@ -254,14 +128,14 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     Eigen::VectorXd spotsAt;
     std::vector<FilmPoint> spots;
     auto matchAt = [&](const Eigen::VectorXd& x, double radius) {
-        const State st = StateAt(start, lay, x);
+        const FitState st = model.At(x);
         if (spotsAt.size() != x.size() || spotsAt != x) {
             sim.SetOrientation(st.orient);
             CParameterSet& q = sim.Params();
             q.m_D = st.distanceMm * 10;
             q.m_Tilt = st.tiltDeg;
-            q.m_ShiftX = (start.shiftXMm + st.dShiftX) * 10;
-            q.m_ShiftY = (start.shiftYMm + st.dShiftY) * 10;
+            q.m_ShiftX = (shiftXMm + st.dShiftX) * 10;
+            q.m_ShiftY = (shiftYMm + st.dShiftY) * 10;
             spots = SpotPointsMm(sim.Run());
             spotsAt = x;
         }
@@ -269,7 +143,7 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
         return MatchPoints(grid, spots);
     };
     auto observations = [&](const MatchResult& m) {
-        std::vector<Observation> obs;
+        std::vector<FitObservation> obs;
         obs.reserve(m.pairs.size());
         for (const MatchedPair& pr : m.pairs) {
             const ObservedPeak& q = peaks[static_cast<std::size_t>(pr.peak)];
@@ -278,7 +152,7 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
         return obs;
     };
 
-    Eigen::VectorXd x = Eigen::VectorXd::Zero(lay.n);
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(nParams);
     const MatchResult before = matchAt(x, o.matchRadiusMm);
     result.rmsBeforeMm = before.rmsMm;
     result.matchedBefore = before.matched;
@@ -291,7 +165,7 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
         const MatchResult match = matchAt(x, radius);
         if (match.matched < needed) {
             result = RefineResult{};
-            result.message = TooFewMatchesMessage(lay.n, needed, match.matched, radius);
+            result.message = TooFewMatchesMessage(nParams, needed, match.matched, radius);
             return result;
         }
         // The last solution already fits these very pairs: solving again would not move it.
@@ -303,9 +177,9 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
                        });
         if (samePairs)
             break;
-        Solve(start, lay, observations(match), o.maxEvaluations, x);
+        model.Fit(observations(match), o.maxEvaluations, x);
         ++result.rounds;
-        if (!x.allFinite() || !(StateAt(start, lay, x).distanceMm > 0)) {
+        if (!x.allFinite() || !(model.At(x).distanceMm > 0)) {
             result = RefineResult{};
             result.message = RefinementDivergedMessage();
             return result;
@@ -314,36 +188,35 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
         factor = std::max(1.0, factor * kRadiusShrink);
     }
 
-    // The final state and its fit measure.
-    const MatchResult after = matchAt(x, o.matchRadiusMm);
+    // The final state and its fit measure. A start that was fitted already (an indexing
+    // solution) may leave the solver nothing but rounding to change: a state that matches no
+    // more peaks and no closer than the start is not taken over it.
+    MatchResult after = matchAt(x, o.matchRadiusMm);
+    if (after.matched <= before.matched && after.rmsMm >= before.rmsMm) {
+        x.setZero();
+        after = matchAt(x, o.matchRadiusMm);
+    }
     result.matched = after.matched;
     result.rmsAfterMm = after.rmsMm;
     result.pairs = after.pairs;
     if (after.matched < needed) {
         result = RefineResult{};
-        result.message = TooFewMatchesMessage(lay.n, needed, after.matched, o.matchRadiusMm);
+        result.message = TooFewMatchesMessage(nParams, needed, after.matched, o.matchRadiusMm);
         return result;
     }
     // The uncertainties belong to the pairs of the final state.
-    const std::vector<Observation> obs = observations(after);
-    Eigen::MatrixXd jac;
-    {
-        Residuals r;
-        r.start = &start;
-        r.layout = &lay;
-        r.obs = &obs;
-        Differentiated f(r);
-        jac.resize(r.values(), r.inputs());
-        f.df(x, jac);
-    }
+    const std::vector<FitObservation> obs = observations(after);
+    const Eigen::MatrixXd jac = model.Jacobian(obs, x);
+    Eigen::VectorXd residuals;
+    model.Residuals(obs, x, residuals);
     const double dof = static_cast<double>(jac.rows() - jac.cols());
-    const double s2 = SumOfSquares(start, lay, obs, x) / dof;
+    const double s2 = residuals.squaredNorm() / dof;
     const Eigen::MatrixXd jtj = jac.transpose() * jac;
-    const Eigen::MatrixXd cov = s2 * jtj.ldlt().solve(Eigen::MatrixXd::Identity(lay.n, lay.n));
+    const Eigen::MatrixXd cov = s2 * jtj.ldlt().solve(Eigen::MatrixXd::Identity(nParams, nParams));
 
     // The rotation sequence's angles of the refined orientation, the surface and horizontal
     // planes kept: R(sequence, angles) = Rw R(sequence, start angles).
-    const State st = StateAt(start, lay, x);
+    const FitState st = model.At(x);
     const Mat3 r0 = GoniometerRotation(p.m_RotCrystSeq, p.m_Rot1, p.m_Rot2, p.m_Rot3);
     const Vec3 near = {p.m_Rot1, p.m_Rot2, p.m_Rot3};
     auto anglesAt = [&](double wx, double wy, double wz) {
@@ -374,8 +247,8 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
                                       p.m_RotCrystSeq, angles[0], angles[1], angles[2]);
     result.distanceMm = st.distanceMm;
     result.tiltDeg = st.tiltDeg;
-    result.shiftXMm = start.shiftXMm + st.dShiftX;
-    result.shiftYMm = start.shiftYMm + st.dShiftY;
+    result.shiftXMm = shiftXMm + st.dShiftX;
+    result.shiftYMm = shiftYMm + st.dShiftY;
     result.distanceRefined = o.distance;
     result.tiltRefined = o.tilt;
     result.shiftRefined = o.shift;
@@ -384,13 +257,13 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     for (int n = 0; n < 3; ++n)
         result.parameters.push_back({rotNames[n], angles[static_cast<std::size_t>(n)],
                                      std::sqrt(std::max(0.0, angleCov(n, n)))});
-    if (lay.distance >= 0)
-        result.parameters.push_back({"distance", result.distanceMm, sigma(lay.distance)});
-    if (lay.tilt >= 0)
-        result.parameters.push_back({"tilt", result.tiltDeg, sigma(lay.tilt)});
-    if (lay.shift >= 0) {
-        result.parameters.push_back({"shift_x", result.shiftXMm, sigma(lay.shift)});
-        result.parameters.push_back({"shift_y", result.shiftYMm, sigma(lay.shift + 1)});
+    if (model.DistanceIndex() >= 0)
+        result.parameters.push_back({"distance", result.distanceMm, sigma(model.DistanceIndex())});
+    if (model.TiltIndex() >= 0)
+        result.parameters.push_back({"tilt", result.tiltDeg, sigma(model.TiltIndex())});
+    if (model.ShiftIndex() >= 0) {
+        result.parameters.push_back({"shift_x", result.shiftXMm, sigma(model.ShiftIndex())});
+        result.parameters.push_back({"shift_y", result.shiftYMm, sigma(model.ShiftIndex() + 1)});
     }
     return result;
 }
