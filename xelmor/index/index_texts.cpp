@@ -1,0 +1,97 @@
+#include "xelmor/index/index_texts.h"
+
+#include "structfile/number_format.h"
+#include "xelmor/index/indexing.h"
+#include "xelmor/index/match.h"
+#include "xelmor/index/refine.h"
+
+namespace xelmor {
+
+namespace {
+
+// Decimals of an RMS distance (mm), of a plane index scaled to +-1, of a refined value.
+constexpr int kRmsDecimals = 4;
+constexpr int kIndexDecimals = 4;
+constexpr int kValueDecimals = 6;
+
+std::string Triple(double a, double b, double c) {
+    return FormatNumber(a, kIndexDecimals) + " " + FormatNumber(b, kIndexDecimals) + " " +
+           FormatNumber(c, kIndexDecimals);
+}
+
+std::string Matched(int matched, int peaks) {
+    return std::to_string(matched) + " of " + std::to_string(peaks) + " peaks matched";
+}
+
+// What a refined value is, with its unit.
+std::string RefinedName(const std::string& name) {
+    struct Label {
+        const char* name;
+        const char* label;
+    };
+    static constexpr Label kLabels[] = {
+        {"rot1", "Rotation 1 (deg)"},  {"rot2", "Rotation 2 (deg)"}, {"rot3", "Rotation 3 (deg)"},
+        {"distance", "Distance (mm)"}, {"tilt", "Tilt (deg)"},       {"shift_x", "Shift x (mm)"},
+        {"shift_y", "Shift y (mm)"},
+    };
+    for (const Label& l : kLabels)
+        if (name == l.name)
+            return l.label;
+    return name;
+}
+
+} // namespace
+
+std::string PeakCountText(std::size_t peaks) {
+    return std::to_string(peaks) + (peaks == 1 ? " peak" : " peaks");
+}
+
+std::string ResidualText(const MatchResult& match) {
+    return std::to_string(match.matched) + " of " + std::to_string(match.peaks) +
+           " peaks matched, RMS " + FormatNumber(match.rmsMm, kRmsDecimals) + " mm";
+}
+
+std::array<std::string, 6> SolutionTexts(const IndexSolution& s) {
+    return {std::to_string(s.rank),
+            std::to_string(s.matched) + " / " + std::to_string(s.peaks),
+            FormatNumber(s.rmsMm, kRmsDecimals),
+            PairRowText(s.plane1, s.plane2),
+            Triple(s.H, s.K, s.L),
+            Triple(s.h, s.k, s.l)};
+}
+
+std::string IndexSummaryText(const IndexResult& r, std::size_t peaks) {
+    const std::size_t n = r.solutions.size();
+    return std::to_string(n) + (n == 1 ? " solution" : " solutions") + " from " +
+           PeakCountText(peaks) + ", " + std::to_string(r.pairsTried) + " peak pairs tried, " +
+           std::to_string(r.simulations) + " orientations simulated";
+}
+
+std::array<std::string, 3> RefinedValueTexts(const RefinedValue& v) {
+    return {RefinedName(v.name), FormatNumber(v.value, kValueDecimals),
+            FormatNumber(v.sigma, kValueDecimals)};
+}
+
+std::string RmsBeforeText(const RefineResult& r) {
+    return "RMS before: " + FormatNumber(r.rmsBeforeMm, kRmsDecimals) + " mm, " +
+           Matched(r.matchedBefore, r.peaks);
+}
+
+std::string RmsAfterText(const RefineResult& r) {
+    return "RMS after: " + FormatNumber(r.rmsAfterMm, kRmsDecimals) + " mm, " +
+           Matched(r.matched, r.peaks);
+}
+
+Message NoRecordedImageMessage() {
+    return MakeMessage("Find Spots searches the recorded image: import one with \"Import "
+                       "Recorded Laue Image...\" first.",
+                       MsgIcon::Exclamation);
+}
+
+Message NoPeaksToSaveMessage() {
+    return MakeMessage("There are no peaks to save: find the spots of a recorded image or load "
+                       "a peak file first.",
+                       MsgIcon::Exclamation);
+}
+
+} // namespace xelmor
