@@ -116,11 +116,13 @@ void CDlgMergeBitmap::ShowRealHeight() {
 void CDlgMergeBitmap::OnImport() {
     const QString path = Files().Open(
         this, QStringLiteral("Import an image file"),
-        QStringLiteral("*.tif; *.tiff; *.bmp; *.jpg; *.jpeg;|*.tif;*.tiff;*.bmp;*.jpg;*.jpeg;||"),
+        QStringLiteral("*.tif; *.tiff; *.bmp; *.jpg; *.jpeg;|*.tif;*.tiff;*.bmp;*.jpg;*.jpeg;|"
+                       "PNG Images (*.png)|*.png||"),
         QStringLiteral("bmp"), QString());
     if (path.isEmpty())
         return;
     m_pImage.reset();
+    m_pFrame.reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<RecordedImage> read = LoadRecordedImage(path);
     QApplication::restoreOverrideCursor();
@@ -131,6 +133,7 @@ void CDlgMergeBitmap::OnImport() {
         return;
     }
     m_pImage = std::make_unique<QImage>(std::move(read->image));
+    m_pFrame = std::move(read->frame);
     m_Values.fileName = QFileInfo(path).fileName();
     m_Values.pixelWidth = read->pixelWidth;
     m_Values.pixelHeight = read->pixelHeight;
@@ -146,6 +149,7 @@ void CDlgMergeBitmap::OnImport() {
 
 void CDlgMergeBitmap::OnRemove() {
     m_pImage.reset();
+    m_pFrame.reset();
     m_Values.fileName.clear();
     m_pFile->clear();
     m_pRemove->setEnabled(false);

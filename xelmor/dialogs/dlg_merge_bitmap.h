@@ -14,6 +14,8 @@ class QPushButton;
 
 namespace xelmor {
 
+struct Frame;
+
 class SettingsStore;
 
 // What the caller hands in: the current background's file name (without folder), pixel size and
@@ -38,6 +40,8 @@ public:
     // The image this dialog decoded, if any; the caller takes it over.
     std::unique_ptr<QImage> TakeImage() { return std::move(m_pImage); }
     bool HasNewImage() const { return m_pImage != nullptr; }
+    // The grey values of the image this dialog decoded (for the spot search), if any.
+    std::shared_ptr<const Frame> TakeFrame() { return std::move(m_pFrame); }
 
     void accept() override;
 
@@ -49,6 +53,7 @@ private:
     RecordedImageValues m_Values;
     double m_Aspect = 0.0;
     std::unique_ptr<QImage> m_pImage;
+    std::shared_ptr<const Frame> m_pFrame;
     SettingsStore* m_pSettings;
     QLineEdit* m_pFile;
     QLineEdit* m_pPixelWidth;

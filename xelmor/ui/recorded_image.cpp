@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "xelmor/ui/recorded_frame.h"
+
 namespace xelmor {
 
 QImage StretchGray16(const QImage& gray16) {
@@ -45,6 +47,8 @@ std::optional<RecordedImage> LoadRecordedImage(const QString& path) {
     RecordedImage out;
     out.pixelWidth = image.width();
     out.pixelHeight = image.height();
+    if (std::optional<Frame> frame = FrameFromImage(image))
+        out.frame = std::make_shared<const Frame>(std::move(*frame));
     switch (image.format()) {
     case QImage::Format_Grayscale16:
         out.image = StretchGray16(image);

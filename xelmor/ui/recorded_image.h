@@ -8,16 +8,24 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "structfile/message.h"
 
 namespace xelmor {
 
+// (Declared here, defined in xelmor/index/frame.h: that header names a FramePlacement of its own
+// that the settings header names too, so the window's headers leave it out.)
+struct Frame;
+
 // What decoding a recorded image gives: the display image and the size of the file's image.
 struct RecordedImage {
     QImage image; // 8-bit grey or 32-bit RGB, ready to draw
     int pixelWidth = 0, pixelHeight = 0;
+    // The file's grey values as the spot search reads them (see FrameFromImage); null when
+    // they could not be had.
+    std::shared_ptr<const Frame> frame;
 };
 
 // The largest image the readers may allocate, MB: a 4096 x 4096 CCD frame of 16 bits and its
@@ -28,7 +36,7 @@ inline constexpr int kRecordedImageAllocationLimitMb = 1024;
 // and without applying an orientation tag. A null image when the file cannot be decoded.
 QImage ReadRecordedFile(const QString& path);
 
-// Decodes the BMP, JPEG or TIFF file at `path` through Qt's image readers. A 16-bit greyscale
+// Decodes the BMP, JPEG, TIFF or PNG file at `path` through Qt's image readers. A 16-bit greyscale
 // image (as CCD cameras write) is shown scaled linearly from its darkest pixel (black) to its
 // brightest (white); an image of one grey value is shown black. Nothing when the file cannot
 // be decoded or the image has no pixels.
