@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -105,6 +106,8 @@ private slots:
         QCOMPARE(ListTexts(list), searched);
         QCOMPARE(list->currentRow(), order.front());
         QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(lut->findChild<QLabel*>(QStringLiteral("id1239"))->text(),
+                 QString::fromStdString(RowOfCountText(order.front() + 1, rows)));
 
         // Without peaks there is no fit, and checking the box keeps the searched order.
         s.doc->SetPeaks({});

@@ -100,6 +100,8 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     v.refineShift = true;
     WriteIndexWindowSettings(store, v);
     EXPECT_EQ(ReadIndexWindowSettings(store), v);
+    // What the user left at its default is not stored.
+    EXPECT_FALSE(store.Contains(kSettingsSection, setting::kRefineTilt));
     EXPECT_EQ(store.ReadString(kSettingsSection, setting::kIndexMatchRadius, ""), "0.25");
     EXPECT_EQ(store.ReadInt(kSettingsSection, setting::kPeakRingRadius, 0), 40);
 

@@ -29,6 +29,7 @@
 #include "xelmor/tools/dlg_refine.h"
 #include "xelmor/ui/commands.h"
 #include "xelmor/ui/seams.h"
+#include "xelmor/ui/tool_placement.h"
 #include "xelmor/view/xelmor_view.h"
 
 namespace xelmor {
@@ -205,6 +206,22 @@ void CMainFrame::CreateIndexTools() {
 
     m_pLUT->SetPeakSource([this] { return &m_pDoc->Peaks(); },
                           [this] { return m_IndexSettings.matchRadiusMm; });
+}
+
+void CMainFrame::ShowTool(QWidget* tool) {
+    const char* placed = "xelmorToolPlaced";
+    if (!tool->property(placed).toBool()) {
+        QList<QRect> taken;
+        for (QWidget* other :
+             std::initializer_list<QWidget*>{m_pImageDisplay, m_pAutoIndex, m_pRefine, m_pLUT})
+            if (other != tool && other->isVisible())
+                taken << other->frameGeometry();
+        PlaceBesideFilm(tool, this, m_pView->FilmOnScreen(), taken);
+        tool->setProperty(placed, true);
+    }
+    tool->show();
+    tool->raise();
+    tool->activateWindow();
 }
 
 bool CMainFrame::SimulateWith(const std::function<void(CParameterSet&)>& change) {
@@ -444,13 +461,14 @@ void CMainFrame::OnFrameCommand(int id) {
         m_pLUT->FocusTable();
         break;
     case ID_IMAGE_DISPLAY:
-        m_pImageDisplay->ShowWindow();
+        ShowTool(m_pImageDisplay);
         break;
     case ID_AUTO_INDEX:
-        m_pAutoIndex->ShowAndSearch();
+        ShowTool(m_pAutoIndex);
+        m_pAutoIndex->SearchIfStale();
         break;
     case ID_REFINE:
-        m_pRefine->ShowWindow();
+        ShowTool(m_pRefine);
         break;
     case ID_TAKE_BACK_REFINEMENT:
         m_pRefine->TakeBack();

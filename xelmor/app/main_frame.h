@@ -89,6 +89,8 @@ private:
     void OnAnglePlanes();
     void OnUnitConversion();
     void CreateIndexTools();
+    // Shows a tool window of the indexing, the first time where it is least in the film's way.
+    void ShowTool(QWidget* tool);
     // The status bar's peak count and residuals, and the peak count of the display window.
     void ShowPeakStatus();
     void SetSpotColor(int color);

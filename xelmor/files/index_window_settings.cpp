@@ -21,10 +21,6 @@ bool ReadFlag(const SettingsStore& store, std::string_view name) {
     return store.ReadInt(kSettingsSection, name, 0) == 1;
 }
 
-void WriteInt(SettingsStore& store, std::string_view name, int value) {
-    store.WriteInt(kSettingsSection, name, value);
-}
-
 } // namespace
 
 IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store) {
@@ -50,20 +46,31 @@ IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store) {
 }
 
 void WriteIndexWindowSettings(SettingsStore& store, const IndexWindowSettings& v) {
-    WriteInt(store, setting::kPeakColor, v.peakColor);
-    WriteInt(store, setting::kUnmatchedPeakColor, v.unmatchedColor);
-    WriteInt(store, setting::kResidualColor, v.residualColor);
-    WriteInt(store, setting::kPeakRingRadius, v.ringRadius);
-    WriteInt(store, setting::kResidualScale, v.residualScale);
-    WriteReal(store, setting::kSpotThreshold, v.spotThreshold);
-    WriteInt(store, setting::kIndexPeaks, v.indexPeaks);
-    WriteReal(store, setting::kIndexMatchRadius, v.matchRadiusMm);
-    WriteReal(store, setting::kIndexTolerance, v.toleranceDeg);
-    WriteInt(store, setting::kIndexLimit, v.indexLimit);
-    WriteInt(store, setting::kIndexSolutions, v.solutions);
-    WriteInt(store, setting::kRefineDistance, v.refineDistance ? 1 : 0);
-    WriteInt(store, setting::kRefineTilt, v.refineTilt ? 1 : 0);
-    WriteInt(store, setting::kRefineShift, v.refineShift ? 1 : 0);
+    // Only what differs from what the store gives: a value never changed stays unstored, so a
+    // later default applies to it.
+    const IndexWindowSettings was = ReadIndexWindowSettings(store);
+    const auto writeInt = [&store](std::string_view name, int now, int before) {
+        if (now != before)
+            store.WriteInt(kSettingsSection, name, now);
+    };
+    const auto writeReal = [&store](std::string_view name, double now, double before) {
+        if (now != before)
+            WriteReal(store, name, now);
+    };
+    writeInt(setting::kPeakColor, v.peakColor, was.peakColor);
+    writeInt(setting::kUnmatchedPeakColor, v.unmatchedColor, was.unmatchedColor);
+    writeInt(setting::kResidualColor, v.residualColor, was.residualColor);
+    writeInt(setting::kPeakRingRadius, v.ringRadius, was.ringRadius);
+    writeInt(setting::kResidualScale, v.residualScale, was.residualScale);
+    writeReal(setting::kSpotThreshold, v.spotThreshold, was.spotThreshold);
+    writeInt(setting::kIndexPeaks, v.indexPeaks, was.indexPeaks);
+    writeReal(setting::kIndexMatchRadius, v.matchRadiusMm, was.matchRadiusMm);
+    writeReal(setting::kIndexTolerance, v.toleranceDeg, was.toleranceDeg);
+    writeInt(setting::kIndexLimit, v.indexLimit, was.indexLimit);
+    writeInt(setting::kIndexSolutions, v.solutions, was.solutions);
+    writeInt(setting::kRefineDistance, v.refineDistance, was.refineDistance);
+    writeInt(setting::kRefineTilt, v.refineTilt, was.refineTilt);
+    writeInt(setting::kRefineShift, v.refineShift, was.refineShift);
 }
 
 } // namespace xelmor

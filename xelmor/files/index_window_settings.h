@@ -12,7 +12,7 @@ namespace xelmor {
 // spot search's threshold is in noise sigmas; the indexing and refinement options start at the
 // batch simulator's defaults.
 struct IndexWindowSettings {
-    int peakColor = 0x00C800;
+    int peakColor = 0x00E000;
     int unmatchedColor = 0xFF00FF;
     int residualColor = 0xFF8000;
     int ringRadius = 25;
@@ -47,7 +47,7 @@ inline constexpr IndexSettingRange kIndexLimitRange{1, 20};
 inline constexpr IndexSettingRange kSolutionsRange{1, 100};
 
 IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store);
-// Stores every value.
+// Stores every value that differs from what the store gives now (its own or the default).
 void WriteIndexWindowSettings(SettingsStore& store, const IndexWindowSettings& values);
 
 } // namespace xelmor

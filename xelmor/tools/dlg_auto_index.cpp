@@ -17,7 +17,6 @@
 #include "xelmor/index/indexing.h"
 #include "xelmor/ui/run_progress.h"
 #include "xelmor/ui/seams.h"
-#include "xelmor/ui/tool_placement.h"
 
 namespace xelmor {
 
@@ -138,18 +137,7 @@ void CDlgAutoIndex::ReadOptions() {
     emit OptionsChanged();
 }
 
-void CDlgAutoIndex::ShowWindow() {
-    if (!m_bPlaced && parentWidget()) {
-        PlaceBesideFilm(this, parentWidget()->window());
-        m_bPlaced = true;
-    }
-    show();
-    raise();
-    activateWindow();
-}
-
-void CDlgAutoIndex::ShowAndSearch() {
-    ShowWindow();
+void CDlgAutoIndex::SearchIfStale() {
     const auto same = [](const PeakList& a, const PeakList& b) {
         return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                           [](const ObservedPeak& p, const ObservedPeak& q) {

@@ -34,11 +34,9 @@ public:
 
     void SetHooks(IndexHooks hooks) { m_hooks = std::move(hooks); }
 
-    // Shows the window (the first time out of the film's way) and brings it to the front.
-    void ShowWindow();
-    // The menu's "Auto Index...": shows the window and searches, unless the solutions listed
-    // are those of the peaks as they are now.
-    void ShowAndSearch();
+    // The menu's "Auto Index...": searches, unless the solutions listed are those of the peaks
+    // as they are now.
+    void SearchIfStale();
 
     // "Search": finds the spots first when there are no peaks yet, indexes the peaks with a
     // progress bar and Cancel, lists the solutions and simulates the first. False when nothing
@@ -77,7 +75,6 @@ private:
     std::shared_ptr<const IndexResult> m_pResult;
     PeakList m_SearchedPeaks; // the peaks of the solutions listed
     bool m_bFilling = false;
-    bool m_bPlaced = false;
 
     QSpinBox* m_pPeaks = nullptr;
     QDoubleSpinBox* m_pRadius = nullptr;

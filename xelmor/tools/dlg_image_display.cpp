@@ -17,7 +17,6 @@
 
 #include "structfile/number_format.h"
 #include "xelmor/index/frame.h"
-#include "xelmor/ui/tool_placement.h"
 
 namespace xelmor {
 
@@ -87,7 +86,7 @@ struct NamedColour {
 
 // The colours offered for peaks and residual lines.
 constexpr NamedColour kColours[] = {
-    {"Green", 0x00C800}, {"Magenta", 0xFF00FF}, {"Orange", 0xFF8000},
+    {"Green", 0x00E000}, {"Magenta", 0xFF00FF}, {"Orange", 0xFF8000},
     {"Cyan", 0x00FFFF},  {"Yellow", 0xFFFF00},  {"Blue", 0x0000FF},
     {"Red", 0xFF0000},   {"Black", 0x000000},   {"White", 0xFFFFFF},
 };
@@ -334,16 +333,6 @@ void CDlgImageDisplay::StoreSettings() {
 
 void CDlgImageDisplay::SetPeakCount(const QString& text) {
     m_pPeakCount->setText(text);
-}
-
-void CDlgImageDisplay::ShowWindow() {
-    if (!m_bPlaced && parentWidget()) {
-        PlaceBesideFilm(this, parentWidget()->window());
-        m_bPlaced = true;
-    }
-    show();
-    raise();
-    activateWindow();
 }
 
 } // namespace xelmor

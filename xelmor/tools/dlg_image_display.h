@@ -43,9 +43,6 @@ public:
     // The count of the found peaks, as the status bar shows it.
     void SetPeakCount(const QString& text);
 
-    // Shows the window and brings it to the front.
-    void ShowWindow();
-
 signals:
     // The look of the image changed.
     void LevelsChanged();
@@ -86,7 +83,6 @@ private:
     QComboBox* m_pResidualColor = nullptr;
     QSpinBox* m_pRingRadius = nullptr;
     QSpinBox* m_pResidualScale = nullptr;
-    bool m_bPlaced = false;
 };
 
 } // namespace xelmor

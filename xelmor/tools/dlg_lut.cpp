@@ -450,8 +450,11 @@ void CDlgLUT::OnPeaksChanged() {
     const int row = TableRow(SelectedRow());
     RefreshFits();
     FillList(true);
-    if (row >= 0)
-        SelectRow(ListRowOf(row));
+    if (row >= 0) {
+        const int shown = ListRowOf(row);
+        SelectRow(shown);
+        m_pCount->setText(Q(RowOfCountText(shown + 1, m_Table.ShownCount())));
+    }
 }
 
 void CDlgLUT::showEvent(QShowEvent* event) {
@@ -471,8 +474,10 @@ void CDlgLUT::SetSortByFit(bool sorted) {
     // The same rows in another order: shown from the first, the selected one still selected.
     FillList();
     if (row >= 0) {
-        SelectRow(ListRowOf(row));
+        const int shown = ListRowOf(row);
+        SelectRow(shown);
         m_pList->scrollToItem(m_pList->currentItem());
+        m_pCount->setText(Q(RowOfCountText(shown + 1, m_Table.ShownCount())));
     }
 }
 

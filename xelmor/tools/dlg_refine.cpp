@@ -14,7 +14,6 @@
 #include "xelmor/index/refine.h"
 #include "xelmor/ui/run_progress.h"
 #include "xelmor/ui/seams.h"
-#include "xelmor/ui/tool_placement.h"
 
 namespace xelmor {
 
@@ -128,16 +127,6 @@ void CDlgRefine::ReadOptions() {
     m_pSettings->refineShift = m_pShift->isChecked();
     if (m_pStore)
         WriteIndexWindowSettings(*m_pStore, *m_pSettings);
-}
-
-void CDlgRefine::ShowWindow() {
-    if (!m_bPlaced && parentWidget()) {
-        PlaceBesideFilm(this, parentWidget()->window());
-        m_bPlaced = true;
-    }
-    show();
-    raise();
-    activateWindow();
 }
 
 bool CDlgRefine::Refine() {

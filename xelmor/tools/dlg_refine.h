@@ -45,8 +45,6 @@ public:
     ~CDlgRefine() override;
 
     void SetHooks(IndexHooks hooks) { m_hooks = std::move(hooks); }
-    // Shows the window (the first time out of the film's way) and brings it to the front.
-    void ShowWindow();
 
     // "Refine": refines the pattern on show against the peaks (found first when there are
     // none yet) and shows the result; nothing is applied yet. False when it was refused (after
@@ -85,7 +83,6 @@ private:
     std::shared_ptr<const RefineResult> m_pResult;
     std::optional<RefinedState> m_Before;
     bool m_bApplied = false; // the result on show is the pattern's
-    bool m_bPlaced = false;
 
     QCheckBox* m_pDistance = nullptr;
     QCheckBox* m_pTilt = nullptr;

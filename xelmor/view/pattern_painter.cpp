@@ -213,7 +213,7 @@ void PaintLabels(Canvas& c, const PatternScene& scene, const LogicalRect& base) 
 }
 
 // The width of the pen of the peak rings, residual lines and crosses, logical units.
-constexpr int kPeakPenWidth = 3;
+constexpr int kPeakPenWidth = 5;
 // The cross of an unmatched peak reaches this share of the ring's radius from its centre.
 constexpr double kCrossShare = 0.6;
 

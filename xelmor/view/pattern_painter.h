@@ -44,7 +44,7 @@ std::optional<IndexFont> CreateIndexFont(std::string_view face, int height);
 struct PeakOverlay {
     const PeakList* peaks = nullptr;    // mm, detector coordinates
     const MatchResult* match = nullptr; // residuals are drawn when set; spots index the scene's
-    Rgb ring{0, 200, 0}, unmatched{255, 0, 255}, residual{255, 128, 0};
+    Rgb ring{0, 224, 0}, unmatched{255, 0, 255}, residual{255, 128, 0};
     int ringRadius = 25;   // logical units (not scaled with the zoom, as the markers)
     int residualScale = 1; // the lines are drawn this many times as long as the residuals
 };

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "xelmor/core/export_layout.h"
@@ -38,6 +39,9 @@ namespace {
 // The limits of the detector size, mm.
 constexpr double kFilmUpper = 5000.0;
 constexpr double kFilmLower = 20.0;
+
+// The farthest a spot added by hand is looked for from the point clicked, image pixels.
+constexpr int kMaxReachPixels = 100;
 
 // The screen font of this number and above is the system font.
 constexpr int kSystemFontNo = 2;
@@ -198,6 +202,11 @@ bool CXelmorView::EditPeakAt(const LogicalPoint& point) {
         added.y = y;
         if (doc.m_pBackFrame && doc.m_BackWidth > 0) {
             PointPeakOptions options;
+            // The spot may lie anywhere in the ring the user aims with, however small the
+            // image's pixels are on the screen.
+            const double pixelsPerMm = doc.m_pBackFrame->width / (doc.m_BackWidth / 10);
+            options.reach = std::clamp(static_cast<int>(std::ceil(radiusMm * pixelsPerMm)),
+                                       options.reach, kMaxReachPixels);
             if (!doc.Peaks().empty())
                 options.polarity = doc.PeaksInverted() ? SpotPolarity::Dark : SpotPolarity::Bright;
             if (const std::optional<ObservedPeak> measured =
@@ -304,6 +313,12 @@ PatternScene CXelmorView::Scene() const {
 DeviceMapping CXelmorView::Mapping() const {
     return MappingOf(*viewport(),
                      QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value()));
+}
+
+QRect CXelmorView::FilmOnScreen() const {
+    const DeviceRect d = ToDevice(Mapping(), FilmRect(m_TotalWidth, m_TotalHeight));
+    const QRect shown = QRect(d.x, d.y, d.width, d.height) & viewport()->rect();
+    return QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size());
 }
 
 void CXelmorView::paintEvent(QPaintEvent* event) {

@@ -82,6 +82,8 @@ public:
     PatternScene Scene() const;
     // The view's mapping onto its window at the current scroll position.
     DeviceMapping Mapping() const;
+    // The part of the film on show, in screen coordinates.
+    QRect FilmOnScreen() const;
 
     double m_Scale = 1.0;                    // logical units per 0.1 mm of film
     int m_TotalWidth = 0, m_TotalHeight = 0; // scroll extent, logical units
