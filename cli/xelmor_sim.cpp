@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_index.h"
 #include "cli/json_writer.h"
 #include "structfile/cif_file.h"
 #include "structfile/struct_file.h"
@@ -32,9 +33,9 @@
 #include "xelmor/index/peak_file.h"
 #include "xelmor/index/peak_search.h"
 
+#include "cli/recorded_input.h"
 #ifdef XELMOR_SIM_IMAGE
 #include "cli/image_output.h"
-#include "cli/recorded_input.h"
 #endif
 
 namespace xelmor {
@@ -46,8 +47,13 @@ constexpr double kSpotMin = 0.01, kSpotMax = 20;
 constexpr double kAngleLimit = 360; // rotation angles lie in the open interval -360..360
 // The real width of a recorded image, mm, as the recorded-image dialog takes it.
 constexpr double kImageWidthMin = 0.1, kImageWidthMax = 10000;
-// Bad observed-peak input (a peak file or a recorded image) ends the run with this code.
+// Bad observed-peak input (a peak file or a recorded image) and a failed indexing or
+// refinement end the run with this code.
 constexpr int kBadPeakInput = 2;
+// Bounds of the indexing options.
+constexpr int kIndexPeaksMin = 2, kIndexPeaksMax = 200;
+constexpr double kMatchMmMin = 0.001, kMatchMmMax = 100;
+constexpr int kSolutionsMax = 1000;
 
 struct Options {
     std::string pattern; // the pattern form: a document replaces every option below
@@ -76,6 +82,11 @@ struct Options {
     std::string peaks, recorded, writePeaks;
     std::optional<double> imageWidth;
     bool progress = false; // show the progress of each run on stderr
+    // Indexing and refinement against the observed peaks.
+    bool index = false;
+    std::optional<int> indexPeaks, solutions;
+    std::optional<double> matchMm;
+    std::string refine;
 };
 
 // With --progress, each simulation run shows how far it has got on stderr: one line, rewritten
@@ -296,7 +307,67 @@ Failure CheckPeakOptions(const Options& o) {
     }
     if (!o.writePeaks.empty() && o.peaks.empty() && o.recorded.empty())
         return "--write-peaks: give the peaks with --peaks or --recorded.";
+    if ((o.index || !o.refine.empty()) && o.peaks.empty() && o.recorded.empty())
+        return std::string(o.index ? "--index" : "--refine") +
+               ": give the observed peaks with --peaks or --recorded.";
+    if (o.indexPeaks && (*o.indexPeaks < kIndexPeaksMin || *o.indexPeaks > kIndexPeaksMax))
+        return "--index-peaks: " + IntegerRangePrompt(kIndexPeaksMin, kIndexPeaksMax);
+    if (o.solutions && (*o.solutions < 1 || *o.solutions > kSolutionsMax))
+        return "--solutions: " + IntegerRangePrompt(1, kSolutionsMax);
+    if (o.matchMm) {
+        if (Failure f = CheckRange("--match-mm", *o.matchMm, kMatchMmMin, kMatchMmMax))
+            return f;
+    }
+    if (o.index) {
+        if (o.tolerance) {
+            if (Failure f = CheckRange("--tolerance", *o.tolerance, 0.001, 10))
+                return f;
+        }
+        for (int limit : o.limits)
+            if (limit < 0 || limit > kLimitMax)
+                return "--limits: " + IntegerRangePrompt(0, kLimitMax);
+        if (!o.limits.empty() && o.limits[0] == 0 && o.limits[1] == 0 && o.limits[2] == 0)
+            return AllLimitsZeroMessage().text;
+    }
+    if (!o.refine.empty()) {
+        RefineOptions unused;
+        if (auto f = ParseRefineList(o.refine, unused))
+            return f;
+    }
     return {};
+}
+
+// The indexing and refinement options of the command line.
+BatchIndexOptions IndexOptionsOf(const Options& o) {
+    BatchIndexOptions b;
+    b.index = o.index;
+    b.refine = !o.refine.empty();
+    if (o.indexPeaks)
+        b.indexing.indexPeaks = *o.indexPeaks;
+    if (o.solutions)
+        b.indexing.solutions = *o.solutions;
+    if (o.matchMm) {
+        b.indexing.matchRadiusMm = *o.matchMm;
+        b.refinement.matchRadiusMm = *o.matchMm;
+    }
+    if (o.index && o.tolerance)
+        b.indexing.toleranceDeg = *o.tolerance;
+    if (o.index && !o.limits.empty())
+        b.indexing.limits = {o.limits[0], o.limits[1], o.limits[2]};
+    if (b.refine)
+        ParseRefineList(o.refine, b.refinement);
+    return b;
+}
+
+// With --progress, the indexing shows the peak pairs it has tried on stderr.
+SearchProgress IndexProgress(bool shown) {
+    if (!shown)
+        return {};
+    return [](long long done, long long total) {
+        std::fprintf(stderr, "\rindexing %lld of %lld peak pairs", done, total);
+        std::fflush(stderr);
+        return true;
+    };
 }
 
 // The observed peaks, strongest first: read from the peak file, or found on the recorded image
@@ -310,8 +381,9 @@ Failure LoadObservedPeaks(const Options& o, const SimulationResult& r, PeakList&
         peaks = std::move(read.peaks);
         return {};
     }
-#ifdef XELMOR_SIM_IMAGE
     const RecordedFrameRead read = ReadRecordedFrame(o.recorded);
+    for (const Message& note : read.notes)
+        std::cerr << note.text << '\n';
     if (!read.frame)
         return read.failure.text;
     const FramePlacement placement{*o.imageWidth, r.runShiftX / 10, r.runShiftY / 10};
@@ -325,18 +397,16 @@ Failure LoadObservedPeaks(const Options& o, const SimulationResult& r, PeakList&
             << '\n';
     peaks = std::move(found.peaks);
     return {};
-#else
-    (void)r;
-    return "--recorded: this xelmor-sim was built without Qt's image readers.";
-#endif
 }
 
 Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Options& o,
-                     const CLookUpTable* lut, const PeakList* peaks) {
+                     const CLookUpTable* lut, const PeakList* peaks,
+                     const BatchIndexOutcome& indexing) {
     if (!o.json.empty()) {
         Json value = PatternJson(p, r, lut);
         if (peaks)
             value["peaks"] = PeaksJson(*peaks);
+        AddIndexJson(value, indexing);
         const std::string json = JsonText(value);
         if (o.json == "-") {
             std::fwrite(json.data(), 1, json.size(), stdout);
@@ -452,14 +522,15 @@ int Run(int argc, char** argv) {
                        "the look-up table's plane pairs; adds \"lut\" to the JSON")
             ->expected(2)
             ->option_text("X1,Y1 X2,Y2");
-    app.add_option("--tolerance", o.tolerance,
-                   "angular tolerance of the look-up table (default 0.2)")
-        ->needs(lut)
-        ->option_text("DEG");
-    app.add_option("--limits", o.limits, "index limits of the look-up table (default 5 5 5)")
-        ->expected(3)
-        ->needs(lut)
-        ->option_text("HMAX KMAX LMAX");
+    CLI::Option* tolerance =
+        app.add_option("--tolerance", o.tolerance,
+                       "angular tolerance of the look-up table's pair search (default 0.2)")
+            ->option_text("DEG");
+    CLI::Option* limits =
+        app.add_option("--limits", o.limits,
+                       "index limits of the look-up table's pair search (default 5 5 5)")
+            ->expected(3)
+            ->option_text("HMAX KMAX LMAX");
     app.add_option("--pick", o.pick,
                    "simulate the orientation of this row of the look-up table (1 = first)")
         ->needs(lut)
@@ -471,16 +542,37 @@ int Run(int argc, char** argv) {
             ->option_text("FILE.peaks");
     CLI::Option* recorded =
         app.add_option("--recorded", o.recorded,
-                       "find the observed peaks on this recorded image (8- or 16-bit grey BMP, "
-                       "PNG, JPEG or TIFF), placed as the view shows it; adds \"peaks\" to the "
-                       "JSON")
+                       "find the observed peaks on this recorded image, placed as the view shows "
+                       "it: a grey BMP, PNG or JPEG, a TIFF (8, 16, 32-bit or real; MarCCD), an "
+                       "EDF or an HDF5/NeXus file; FILE.h5::/entry/data/data names a dataset, "
+                       "#N its frame N (from 0); adds \"peaks\" to the JSON")
             ->excludes(peakFile)
-            ->option_text("IMAGE");
+            ->option_text("FILE[::PATH][#N]");
     app.add_option("--image-width", o.imageWidth, "real width of the recorded image")
         ->needs(recorded)
         ->option_text("MM");
     app.add_option("--write-peaks", o.writePeaks, "write the observed peaks, strongest first")
         ->option_text("FILE.peaks");
+    CLI::Option* index =
+        app.add_flag("--index", o.index,
+                     "find the orientation from the observed peaks alone (the pattern's rotation "
+                     "is only the start); adds \"solutions\" to the JSON, and every output is "
+                     "that of the best solution")
+            ->excludes(lut);
+    app.add_option("--index-peaks", o.indexPeaks,
+                   "the strongest peaks whose pairs the indexing tries (default 12)")
+        ->needs(index)
+        ->option_text("N");
+    app.add_option("--solutions", o.solutions, "solutions listed, best first (default 10)")
+        ->needs(index)
+        ->option_text("K");
+    app.add_option("--match-mm", o.matchMm,
+                   "a peak and a simulated spot farther apart are not matched (default 0.5)")
+        ->option_text("R");
+    app.add_option("--refine", o.refine,
+                   "refine by least squares against the matched peaks: orient (always) and any "
+                   "of distance, tilt, shift; adds \"refined\" to the JSON")
+        ->option_text("orient,distance,tilt,shift");
     app.add_flag("--progress", o.progress, "show the progress of long runs on stderr");
     try {
         app.parse(argc, argv);
@@ -489,6 +581,12 @@ int Run(int argc, char** argv) {
     }
     if (o.pattern.empty() && o.crystal.empty())
         return app.exit(CLI::RequiredError("PATTERN.ptn or --crystal"));
+    for (const CLI::Option* option : {tolerance, limits}) {
+        if (option->count() > 0 && o.lut.empty() && !o.index)
+            return app.exit(CLI::RequiresError(option->get_name(), "--lut or --index"));
+    }
+    if (o.matchMm && !o.index && o.refine.empty())
+        return app.exit(CLI::RequiresError("--match-mm", "--index or --refine"));
     if (!o.pattern.empty()) {
         for (const CLI::Option* option : patternOptions) {
             if (option->count() > 0)
@@ -530,9 +628,20 @@ int Run(int argc, char** argv) {
             return kBadPeakInput;
         }
     }
+    BatchIndexOutcome indexing;
+    if (!failure && (o.index || !o.refine.empty())) {
+        indexing = IndexAndRefine(p, peaks, IndexOptionsOf(o), IndexProgress(o.progress));
+        if (o.progress && o.index)
+            std::fputs("\n", stderr);
+        if (indexing.failure) {
+            std::cerr << *indexing.failure << '\n';
+            return kBadPeakInput;
+        }
+        Simulate(p, result, o);
+    }
     if (!failure)
         failure = WriteOutputs(p, result, o, o.lut.empty() ? nullptr : &table,
-                               observed ? &peaks : nullptr);
+                               observed ? &peaks : nullptr, indexing);
     if (failure) {
         std::cerr << *failure << '\n';
         return 1;

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "bench/cases.h"
+#include "bench/frame_writers.h"
 #include "bench/index_cases.h"
 #include "xelmor/core/simulation.h"
 #include "xelmor/index/indexing.h"
@@ -25,12 +26,32 @@ bool WritePng(const Frame& frame, const QString& path) {
     return image.save(path, "PNG");
 }
 
+// The frame's grey values as 32-bit reals, a 64th of their size (fractions the spot search
+// must read as they are), in an EDF file.
+bool WriteRealEdf(const Frame& frame, const QString& path) {
+    const auto& grey = std::get<std::vector<std::uint16_t>>(frame.pixels);
+    Frame real = Frame::Zero(frame.width, frame.height, PixelType::F32);
+    auto& values = std::get<std::vector<float>>(real.pixels);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        values[i] = static_cast<float>(grey[i]) / 64.0f;
+    return WriteBytes(path.toStdString(), EdfOfFrame(real, false));
+}
+
 } // namespace
 
 int FrameBits(const Frame* frame) {
     if (!frame)
         return 0;
-    return frame->Type() == PixelType::U16 ? 16 : 8;
+    switch (frame->Type()) {
+    case PixelType::U8:
+        return 8;
+    case PixelType::U16:
+        return 16;
+    case PixelType::U32:
+    case PixelType::F32:
+        break;
+    }
+    return 32;
 }
 
 int PeaksNearSpots(const PeakList& peaks, const std::vector<CDot>& spots, double radiusMm) {
@@ -67,8 +88,12 @@ Recording WriteCubicRecording(const QString& dir, const QString& dataDir, int pi
     s.height = r.pixelHeight;
     s.placement = FramePlacement{widthMm, r.truth.m_ShiftX / 10, r.truth.m_ShiftY / 10};
     r.path = QDir(dir).filePath(QStringLiteral("cubic.png"));
-    if (!WritePng(RenderSyntheticFrame(PeaksOfPattern(run.spots), s), r.path))
+    r.edfPath = QDir(dir).filePath(QStringLiteral("cubic.edf"));
+    const Frame frame = RenderSyntheticFrame(PeaksOfPattern(run.spots), s);
+    if (!WritePng(frame, r.path))
         r.path.clear();
+    if (!WriteRealEdf(frame, r.edfPath))
+        r.edfPath.clear();
     return r;
 }
 

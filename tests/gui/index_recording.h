@@ -24,13 +24,15 @@ struct Recording {
     Mat3 orient{};       // its orientation matrix
     std::vector<CDot> spots;
     QString path;       // the PNG file
+    QString edfPath;    // the same frame as real values (a 64th of the grey values) in EDF
     double widthMm = 0; // the image's real width; it lies on the film centre
     int pixelWidth = 0, pixelHeight = 0;
 };
 
 // The "cubic" indexing case (silicon, transmission at 40 mm, a general orientation) with the
 // crystal and spectrum of `dataDir`, rendered over `widthMm` as a `pixelWidth` wide frame of the
-// film's aspect with Gaussian spots, background and noise, written to `dir` as "cubic.png".
+// film's aspect with Gaussian spots, background and noise, written to `dir` as "cubic.png" and,
+// as 32-bit real values, "cubic.edf".
 Recording WriteCubicRecording(const QString& dir, const QString& dataDir, int pixelWidth = 2048,
                               double widthMm = 200);
 
@@ -44,7 +46,7 @@ void WriteSpotsImage(const QString& path, const PeakList& spots, int pixelWidth,
 // crystal's symmetry, within `tolDeg`).
 bool SameOrientation(const Recording& r, const Mat3& a, double tolDeg = 0.1);
 
-// The bits a pixel of the frame holds (8 or 16); 0 without a frame.
+// The bits a pixel of the frame holds (8, 16 or 32); 0 without a frame.
 int FrameBits(const Frame* frame);
 
 // How many of the peaks lie within `radiusMm` of a spot.

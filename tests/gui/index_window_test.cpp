@@ -321,6 +321,45 @@ private slots:
         QVERIFY(s.messages.messages.empty());
     }
 
+    void aDetectorFrameIsSearchedAndShownWithItsRealValues() {
+        StartedApp s;
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        QVERIFY(!m_rec.edfPath.isEmpty());
+
+        // An EDF frame of real values is read by the detector reader and kept as it is.
+        Import(s, m_rec.edfPath, m_rec.widthMm);
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+        QVERIFY(s.doc->m_pBackImage);
+        QCOMPARE(s.doc->m_strBackFile, QStringLiteral("cubic.edf"));
+        QCOMPARE(FrameBits(s.doc->m_pBackFrame.get()), 32);
+
+        // Find Spots reads the real values: the same spots as on the 16-bit picture.
+        s.frame->OnCommand(ID_FIND_SPOTS);
+        const PeakList& peaks = s.doc->Peaks();
+        QVERIFY2(peaks.size() >= 20, qPrintable(QString::number(peaks.size())));
+        QCOMPARE(PeaksNearSpots(peaks, m_rec.spots, kFoundNearMm), static_cast<int>(peaks.size()));
+        s.frame->OnCommand(ID_AUTO_INDEX);
+        QVERIFY(s.frame->AutoIndex()->SolutionCount() >= 1);
+        QVERIFY(SameOrientation(m_rec, s.frame->AutoIndex()->Solution(0).orient, kIndexedDeg));
+
+        // The display control sets the look of the detector frame, in its own values (the
+        // brightest of which is a 64th of a 16-bit grey value).
+        CXelmorView* view = s.frame->View();
+        const QImage described = view->viewport()->grab().toImage();
+        s.frame->OnCommand(ID_IMAGE_DISPLAY);
+        CDlgImageDisplay* display = s.frame->ImageDisplay();
+        QVERIFY(Named<QLabel>(display, "displayImageInfo")
+                    ->text()
+                    .startsWith(QStringLiteral("cubic.edf: 2048 x 1536 pixels")));
+        Named<QCheckBox>(display, "displayInvert")->setChecked(true);
+        const std::optional<DisplayLevels> shown = view->DisplayLevelsShown();
+        QVERIFY(shown.has_value());
+        QVERIFY(shown->black < shown->white);
+        QVERIFY2(shown->white <= 65535.0 / 64, qPrintable(QString::number(shown->white)));
+        QVERIFY(view->viewport()->grab().toImage() != described);
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
     void findSpotsWithoutAnImageSaysWhatToDo() {
         StartedApp s;
         s.Simulate();

@@ -20,8 +20,8 @@ class QWidget;
 
 namespace xelmor {
 
-// (Defined in xelmor/index: frame.h and match.h name a FramePlacement and a FilmPoint of their
-// own that the settings and the pointer code name too, so the window's headers leave them out.)
+// (Defined in xelmor/index: match.h names a FilmPoint of its own that the pointer code names
+// too, so the window's headers leave it out.)
 struct Frame;
 struct MatchResult;
 
@@ -102,6 +102,10 @@ public:
     std::shared_ptr<const Frame> m_pBackFrame;
     int m_BackPixelWidth = 0, m_BackPixelHeight = 0;
     double m_BackWidth = 0, m_BackHeight = 0;
+    // A detector file's full path and the frame of its stack that is shown (a count of 0: a
+    // picture read by Qt's image readers).
+    QString m_strBackPath;
+    qint64 m_nBackFrame = 0, m_nBackFrames = 0;
     // Number of the next default title; grows with every new pattern for the program's life.
     int m_nPatternNo = 1;
 
