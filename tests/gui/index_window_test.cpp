@@ -16,9 +16,11 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
+#include "bench/cases.h"
 #include "tests/gui/index_recording.h"
 #include "tests/gui/test_doubles.h"
 #include "xelmor/index/index_texts.h"
@@ -357,6 +359,43 @@ private slots:
         QVERIFY(shown->black < shown->white);
         QVERIFY2(shown->white <= 65535.0 / 64, qPrintable(QString::number(shown->white)));
         QVERIFY(view->viewport()->grab().toImage() != described);
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
+    void upAndDownStepThroughTheSolutions() {
+        StartedApp s;
+        // Peaks of two grains: the recording's and one turned away from it.
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        s.Params().m_Rot1 = 25;
+        s.Params().m_Rot2 = -10;
+        s.bar->ValuesToControls();
+        s.frame->OnCommand(ID_UPDATE_BAR);
+        PeakList peaks = PeaksOfPattern(m_rec.spots);
+        const PeakList second = PeaksOfPattern(s.doc->Spots());
+        peaks.insert(peaks.end(), second.begin(), second.end());
+        std::sort(peaks.begin(), peaks.end(), [](const ObservedPeak& a, const ObservedPeak& b) {
+            return a.intensity > b.intensity;
+        });
+        s.doc->SetPeaks(peaks);
+
+        s.frame->OnCommand(ID_AUTO_INDEX);
+        CDlgAutoIndex* index = s.frame->AutoIndex();
+        QVERIFY2(index->SolutionCount() >= 2, qPrintable(QString::number(index->SolutionCount())));
+        const auto shows = [&](int row) {
+            return SamePattern(m_rec.truth, s.doc->m_Run.orient, index->Solution(row).orient,
+                               1e-6) &&
+                   index->Table()->selectedItems().value(0)->row() == row;
+        };
+        QVERIFY(shows(0));
+        QVERIFY(!SamePattern(m_rec.truth, index->Solution(0).orient, index->Solution(1).orient,
+                             1e-3));
+        QTest::keyClick(index->Table(), Qt::Key_Down);
+        QVERIFY(shows(1));
+        QTest::keyClick(index->Table(), Qt::Key_Up);
+        QVERIFY(shows(0));
+        // A click on a row simulates it too.
+        index->Table()->selectRow(1);
+        QVERIFY(shows(1));
         QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
     }
 

@@ -22,6 +22,10 @@ TEST(IndexTexts, CountsResidualsAndSummary) {
     m.peaks = 40;
     m.rmsMm = 0.012345;
     EXPECT_EQ(ResidualText(m), "38 of 40 peaks matched, RMS 0.0123 mm");
+    // No match: no RMS that would read as a perfect fit.
+    m.matched = 0;
+    m.rmsMm = 0;
+    EXPECT_EQ(ResidualText(m), "0 of 40 peaks matched");
     IndexResult r;
     r.solutions.resize(1);
     r.pairsTried = 23;
@@ -31,6 +35,10 @@ TEST(IndexTexts, CountsResidualsAndSummary) {
     r.solutions.resize(12);
     EXPECT_EQ(IndexSummaryText(r, 1),
               "12 solutions from 1 peak, 23 peak pairs tried, 140 orientations simulated");
+    r.pairsTried = 1;
+    r.simulations = 1;
+    EXPECT_EQ(IndexSummaryText(r, 2),
+              "12 solutions from 2 peaks, 1 peak pair tried, 1 orientation simulated");
 }
 
 TEST(IndexTexts, ASolutionsRow) {

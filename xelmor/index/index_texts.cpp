@@ -19,6 +19,11 @@ std::string Triple(double a, double b, double c) {
            FormatNumber(c, kIndexDecimals);
 }
 
+// `count` and the noun, plural unless the count is 1.
+std::string Counted(long long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string Matched(int matched, int peaks) {
     return std::to_string(matched) + " of " + std::to_string(peaks) + " peaks matched";
 }
@@ -47,8 +52,12 @@ std::string PeakCountText(std::size_t peaks) {
 }
 
 std::string ResidualText(const MatchResult& match) {
-    return std::to_string(match.matched) + " of " + std::to_string(match.peaks) +
-           " peaks matched, RMS " + FormatNumber(match.rmsMm, kRmsDecimals) + " mm";
+    std::string text = Matched(match.matched, match.peaks);
+    // Without a matched peak there is no distance to speak of: an RMS of 0 would read as a
+    // perfect fit.
+    if (match.matched > 0)
+        text += ", RMS " + FormatNumber(match.rmsMm, kRmsDecimals) + " mm";
+    return text;
 }
 
 std::array<std::string, 6> SolutionTexts(const IndexSolution& s) {
@@ -61,10 +70,10 @@ std::array<std::string, 6> SolutionTexts(const IndexSolution& s) {
 }
 
 std::string IndexSummaryText(const IndexResult& r, std::size_t peaks) {
-    const std::size_t n = r.solutions.size();
-    return std::to_string(n) + (n == 1 ? " solution" : " solutions") + " from " +
-           PeakCountText(peaks) + ", " + std::to_string(r.pairsTried) + " peak pairs tried, " +
-           std::to_string(r.simulations) + " orientations simulated";
+    return Counted(static_cast<long long>(r.solutions.size()), "solution", "solutions") +
+           " from " + PeakCountText(peaks) + ", " +
+           Counted(r.pairsTried, "peak pair", "peak pairs") + " tried, " +
+           Counted(r.simulations, "orientation", "orientations") + " simulated";
 }
 
 std::array<std::string, 3> RefinedValueTexts(const RefinedValue& v) {

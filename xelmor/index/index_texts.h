@@ -20,7 +20,7 @@ struct RefineResult;
 // "1 peak", "57 peaks".
 std::string PeakCountText(std::size_t peaks);
 
-// "38 of 40 peaks matched, RMS 0.0123 mm".
+// "38 of 40 peaks matched, RMS 0.0123 mm"; "0 of 40 peaks matched" without a match.
 std::string ResidualText(const MatchResult& match);
 
 // The columns of the solution list and the texts of one solution in them: rank, matched /
@@ -29,7 +29,8 @@ inline constexpr std::array<const char*, 6> kSolutionColumns = {
     "Rank", "Matched", "RMS (mm)", "Planes", "Surface (H K L)", "Horizontal (h k l)"};
 std::array<std::string, 6> SolutionTexts(const IndexSolution& solution);
 
-// "12 solutions from 45 peaks, 23 peak pairs tried, 140 orientations simulated".
+// "12 solutions from 45 peaks, 23 peak pairs tried, 140 orientations simulated" (a count of
+// 1 takes the singular).
 std::string IndexSummaryText(const IndexResult& result, std::size_t peaks);
 
 // The columns of the refined values and the texts of one value: what it is with its unit, the
