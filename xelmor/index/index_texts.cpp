@@ -70,10 +70,9 @@ std::array<std::string, 6> SolutionTexts(const IndexSolution& s) {
 }
 
 std::string IndexSummaryText(const IndexResult& r, std::size_t peaks) {
-    return Counted(static_cast<long long>(r.solutions.size()), "solution", "solutions") +
-           " from " + PeakCountText(peaks) + ", " +
-           Counted(r.pairsTried, "peak pair", "peak pairs") + " tried, " +
-           Counted(r.simulations, "orientation", "orientations") + " simulated";
+    return Counted(static_cast<long long>(r.solutions.size()), "solution", "solutions") + " from " +
+           PeakCountText(peaks) + ", " + Counted(r.pairsTried, "peak pair", "peak pairs") +
+           " tried, " + Counted(r.simulations, "orientation", "orientations") + " simulated";
 }
 
 std::array<std::string, 3> RefinedValueTexts(const RefinedValue& v) {
