@@ -139,8 +139,8 @@ MainFramePlacement ReadFramePlacement(const SettingsStore& store) {
     return frame;
 }
 
-void WriteExitValues(SettingsStore& store, const MainFramePlacement& frame, const LastFolders& folders,
-                     const CParameterSet& params) {
+void WriteExitValues(SettingsStore& store, const MainFramePlacement& frame,
+                     const LastFolders& folders, const CParameterSet& params) {
     if (frame.maximised) {
         WriteInt(store, setting::kMainFrmMax, 1);
     } else {

@@ -167,8 +167,8 @@ MainFramePlacement ReadFramePlacement(const SettingsStore& store);
 // so the last normal rectangle survives; otherwise 0 and the rectangle of the restored
 // window), the two folders (each only when not empty), the geometry kind, the distance and the
 // four label values of exported images.
-void WriteExitValues(SettingsStore& store, const MainFramePlacement& frame, const LastFolders& folders,
-                     const CParameterSet& params);
+void WriteExitValues(SettingsStore& store, const MainFramePlacement& frame,
+                     const LastFolders& folders, const CParameterSet& params);
 
 // The measured length of the calibration bar in 0.1 mm, or nothing when the screen was never
 // calibrated. A stored value of 0 or less cannot give a scale and counts as never calibrated.
