@@ -387,8 +387,8 @@ private slots:
                    index->Table()->selectedItems().value(0)->row() == row;
         };
         QVERIFY(shows(0));
-        QVERIFY(!SamePattern(m_rec.truth, index->Solution(0).orient, index->Solution(1).orient,
-                             1e-3));
+        QVERIFY(
+            !SamePattern(m_rec.truth, index->Solution(0).orient, index->Solution(1).orient, 1e-3));
         QTest::keyClick(index->Table(), Qt::Key_Down);
         QVERIFY(shows(1));
         QTest::keyClick(index->Table(), Qt::Key_Up);
