@@ -85,6 +85,14 @@ bool ShowsFrame(const QImage& image, int k) {
     return qGray(image.pixel(k, 0)) == 255 && qGray(image.pixel(k == 0 ? 1 : 0, 0)) < 255;
 }
 
+// The grey values the spot search reads are those of frame `k` of RampStack, as stored.
+bool HoldsFrame(const Frame* frame, int k) {
+    if (!frame || frame->Type() != PixelType::U16)
+        return false;
+    const auto& p = std::get<std::vector<std::uint16_t>>(frame->pixels);
+    return p[static_cast<std::size_t>(k)] == 5000 && p[59] == 100 * k + 59;
+}
+
 } // namespace
 
 class ImageImportTest : public QObject {
@@ -301,7 +309,8 @@ private slots:
             QCOMPARE(s.files.requests.back().filter,
                      QStringLiteral("*.tif; *.tiff; *.bmp; *.jpg; *.jpeg;|"
                                     "*.tif;*.tiff;*.bmp;*.jpg;*.jpeg;|Detector images|"
-                                    "*.tif;*.tiff;*.mccd;*.edf;*.h5;*.hdf5;*.nxs;*.hdf|"));
+                                    "*.tif;*.tiff;*.mccd;*.edf;*.h5;*.hdf5;*.nxs;*.hdf|"
+                                    "PNG Images (*.png)|*.png|"));
             QCOMPARE(Text(d, 1103), QStringLiteral("scan.h5"));
             QCOMPARE(Text(d, 1186), QStringLiteral("60"));
             QCOMPARE(Text(d, 1130), QStringLiteral("40"));
@@ -315,6 +324,7 @@ private slots:
         QCOMPARE(s.messages.Texts(), QStringList());
         QVERIFY(s.doc->m_pBackImage);
         QVERIFY(ShowsFrame(*s.doc->m_pBackImage, 2));
+        QVERIFY(HoldsFrame(s.doc->m_pBackFrame.get(), 2));
         QCOMPARE(s.doc->m_strBackFile, QStringLiteral("scan.h5"));
         QCOMPARE(s.doc->m_strBackPath, path);
         QCOMPARE(s.doc->m_nBackFrame, 2);
@@ -336,6 +346,7 @@ private slots:
             s.frame->OnCommand(ID_IMPORT_IMAGE);
             QCOMPARE(s.doc->m_nBackFrame, button == 1 ? 1 : 2);
             QVERIFY(ShowsFrame(*s.doc->m_pBackImage, button == 1 ? 1 : 2));
+            QVERIFY(HoldsFrame(s.doc->m_pBackFrame.get(), button == 1 ? 1 : 2));
             QCOMPARE(s.doc->m_BackWidth, 600.0);
         }
         QCOMPARE(s.files.requests.size(), std::size_t{1});

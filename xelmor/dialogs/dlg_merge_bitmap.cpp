@@ -147,9 +147,11 @@ void CDlgMergeBitmap::ShowFrameRow() {
     m_pFrameCount->setText(QStringLiteral("of %1 (from 0)").arg(m_Values.frameCount));
 }
 
-void CDlgMergeBitmap::TakeRead(QImage image, int pixelWidth, int pixelHeight, const QString& path,
-                               qint64 index, qint64 count) {
-    m_pImage = std::make_unique<QImage>(std::move(image));
+void CDlgMergeBitmap::TakeRead(RecordedImage read, const QString& path, qint64 index,
+                               qint64 count) {
+    const int pixelWidth = read.pixelWidth, pixelHeight = read.pixelHeight;
+    m_pImage = std::make_unique<QImage>(std::move(read.image));
+    m_pValuesOfImage = std::move(read.frame);
     m_Values.fileName = QFileInfo(path).fileName();
     m_Values.pixelWidth = pixelWidth;
     m_Values.pixelHeight = pixelHeight;
@@ -200,8 +202,7 @@ void CDlgMergeBitmap::ImportDetectorFile(const QString& path) {
         ImportFailed(read.failure);
         return;
     }
-    TakeRead(std::move(read.image->image), read.image->pixelWidth, read.image->pixelHeight, path,
-             index, count);
+    TakeRead(std::move(*read.image), path, index, count);
 }
 
 void CDlgMergeBitmap::OnFrameChanged(int frame) {
@@ -216,8 +217,7 @@ void CDlgMergeBitmap::OnFrameChanged(int frame) {
         ShowMessage(this, read.failure);
         return;
     }
-    TakeRead(std::move(read.image->image), read.image->pixelWidth, read.image->pixelHeight,
-             m_Values.path, frame, m_Values.frameCount);
+    TakeRead(std::move(*read.image), m_Values.path, frame, m_Values.frameCount);
 }
 
 void CDlgMergeBitmap::ShowRealHeight() {
@@ -228,7 +228,8 @@ void CDlgMergeBitmap::OnImport() {
     const QString path = Files().Open(
         this, QStringLiteral("Import an image file"),
         QStringLiteral("*.tif; *.tiff; *.bmp; *.jpg; *.jpeg;|*.tif;*.tiff;*.bmp;*.jpg;*.jpeg;|"
-                       "Detector images|*.tif;*.tiff;*.mccd;*.edf;*.h5;*.hdf5;*.nxs;*.hdf|"),
+                       "Detector images|*.tif;*.tiff;*.mccd;*.edf;*.h5;*.hdf5;*.nxs;*.hdf|"
+                       "PNG Images (*.png)|*.png|"),
         QStringLiteral("bmp"), QString());
     if (path.isEmpty())
         return;
@@ -237,6 +238,7 @@ void CDlgMergeBitmap::OnImport() {
         return;
     }
     m_pImage.reset();
+    m_pValuesOfImage.reset();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<RecordedImage> read = LoadRecordedImage(path);
     QApplication::restoreOverrideCursor();
@@ -246,11 +248,12 @@ void CDlgMergeBitmap::OnImport() {
         ShowMessage(this, RecordedImageFailure(path));
         return;
     }
-    TakeRead(std::move(read->image), read->pixelWidth, read->pixelHeight, path, 0, 0);
+    TakeRead(std::move(*read), path, 0, 0);
 }
 
 void CDlgMergeBitmap::OnRemove() {
     m_pImage.reset();
+    m_pValuesOfImage.reset();
     m_Values.fileName.clear();
     m_Values.path.clear();
     m_Values.frameCount = 0;

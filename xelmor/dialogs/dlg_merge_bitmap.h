@@ -17,6 +17,9 @@ class QSpinBox;
 
 namespace xelmor {
 
+struct Frame;
+struct RecordedImage;
+
 class SettingsStore;
 
 // What the caller hands in: the current background's file name (without folder), pixel size and
@@ -45,6 +48,8 @@ public:
     // The image this dialog decoded, if any; the caller takes it over.
     std::unique_ptr<QImage> TakeImage() { return std::move(m_pImage); }
     bool HasNewImage() const { return m_pImage != nullptr; }
+    // The grey values of the image this dialog decoded (for the spot search), if any.
+    std::shared_ptr<const Frame> TakeFrame() { return std::move(m_pValuesOfImage); }
 
     void accept() override;
 
@@ -57,9 +62,9 @@ private:
     void ImportDetectorFile(const QString& path);
     // Another frame of the stack chosen in the frame box: read it in place of the shown one.
     void OnFrameChanged(int frame);
-    // Takes `image` as the dialog's image of `path`, frame `index` of `count`.
-    void TakeRead(QImage image, int pixelWidth, int pixelHeight, const QString& path, qint64 index,
-                  qint64 count);
+    // Takes `read` (the image and its grey values) as the dialog's image of `path`, frame
+    // `index` of `count`.
+    void TakeRead(RecordedImage read, const QString& path, qint64 index, qint64 count);
     // The decoding failed: no image, no file name, and the message.
     void ImportFailed(const Message& message);
     // The frame row is shown for a stack only.
@@ -68,6 +73,7 @@ private:
     RecordedImageValues m_Values;
     double m_Aspect = 0.0;
     std::unique_ptr<QImage> m_pImage;
+    std::shared_ptr<const Frame> m_pValuesOfImage;
     SettingsStore* m_pSettings;
     QLineEdit* m_pFile;
     QLineEdit* m_pPixelWidth;

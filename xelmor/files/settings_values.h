@@ -53,6 +53,22 @@ inline constexpr std::string_view kFontNoBmp = "FontNoBmp";
 inline constexpr std::string_view kFontHeightBmp = "FontHeightBMP";
 inline constexpr std::string_view kFontXoffsetBmp = "FontXoffsetBMP";
 inline constexpr std::string_view kFontYoffsetBmp = "FontYoffsetBMP";
+// The window's indexing of a recorded image: how found peaks and residuals are drawn, and the
+// options of the spot search, the automatic indexing and the refinement.
+inline constexpr std::string_view kPeakColor = "PeakColor";
+inline constexpr std::string_view kUnmatchedPeakColor = "UnmatchedPeakColor";
+inline constexpr std::string_view kResidualColor = "ResidualColor";
+inline constexpr std::string_view kPeakRingRadius = "PeakRingRadius";
+inline constexpr std::string_view kResidualScale = "ResidualScale";
+inline constexpr std::string_view kSpotThreshold = "SpotThreshold";
+inline constexpr std::string_view kIndexPeaks = "IndexPeaks";
+inline constexpr std::string_view kIndexMatchRadius = "IndexMatchRadius";
+inline constexpr std::string_view kIndexTolerance = "IndexTolerance";
+inline constexpr std::string_view kIndexLimit = "IndexLimit";
+inline constexpr std::string_view kIndexSolutions = "IndexSolutions";
+inline constexpr std::string_view kRefineDistance = "RefineDistance";
+inline constexpr std::string_view kRefineTilt = "RefineTilt";
+inline constexpr std::string_view kRefineShift = "RefineShift";
 } // namespace setting
 
 // An integer setting whose stored value must lie in [min, max]; anything else (and a missing

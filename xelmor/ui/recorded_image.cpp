@@ -12,6 +12,8 @@
 #include "xelmor/files/frame_file.h"
 #include "xelmor/index/frame.h"
 
+#include "xelmor/ui/recorded_frame.h"
+
 namespace xelmor {
 
 QImage StretchGray16(const QImage& gray16) {
@@ -127,13 +129,14 @@ bool UsesDetectorReader(const QString& path) {
     return false;
 }
 
-std::optional<RecordedImage> RecordedImageOfFrame(const Frame& frame) {
+std::optional<RecordedImage> RecordedImageOfFrame(Frame frame) {
     RecordedImage out;
     out.image = StretchFrame(frame.View());
     if (out.image.isNull())
         return std::nullopt;
     out.pixelWidth = frame.width;
     out.pixelHeight = frame.height;
+    out.frame = std::make_shared<const Frame>(std::move(frame));
     return out;
 }
 
@@ -149,7 +152,7 @@ DetectorImageRead ReadDetectorImage(const QString& path, qint64 frame) {
         r.failure = std::move(read.failure);
         return r;
     }
-    r.image = RecordedImageOfFrame(*read.frame);
+    r.image = RecordedImageOfFrame(std::move(*read.frame));
     if (!r.image)
         r.failure = RecordedImageFailure(path);
     return r;
@@ -170,6 +173,8 @@ std::optional<RecordedImage> LoadRecordedImage(const QString& path) {
     RecordedImage out;
     out.pixelWidth = image.width();
     out.pixelHeight = image.height();
+    if (std::optional<Frame> frame = FrameFromImage(image))
+        out.frame = std::make_shared<const Frame>(std::move(*frame));
     switch (image.format()) {
     case QImage::Format_Grayscale16:
         out.image = StretchGray16(image);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "structfile/message.h"
@@ -19,6 +20,9 @@ namespace xelmor {
 struct RecordedImage {
     QImage image; // 8-bit grey or 32-bit RGB, ready to draw
     int pixelWidth = 0, pixelHeight = 0;
+    // The file's grey values as the spot search reads them (see FrameFromImage); null when
+    // they could not be had.
+    std::shared_ptr<const Frame> frame;
 };
 
 // The largest image the readers may allocate, MB: a 4096 x 4096 CCD frame of 16 bits and its
@@ -29,7 +33,7 @@ inline constexpr int kRecordedImageAllocationLimitMb = 1024;
 // and without applying an orientation tag. A null image when the file cannot be decoded.
 QImage ReadRecordedFile(const QString& path);
 
-// Decodes the BMP, JPEG or TIFF file at `path` through Qt's image readers. A 16-bit greyscale
+// Decodes the BMP, JPEG, TIFF or PNG file at `path` through Qt's image readers. A 16-bit greyscale
 // image (as CCD cameras write) is shown scaled linearly from its darkest pixel (black) to its
 // brightest (white); an image of one grey value is shown black. Nothing when the file cannot
 // be decoded or the image has no pixels.
@@ -49,8 +53,9 @@ QImage StretchFrame(const FrameView& frame);
 // and single 8 or 16-bit grey TIFFs are decoded by Qt's image readers as they always were.
 bool UsesDetectorReader(const QString& path);
 
-// The display image of a detector frame; nothing when the frame has no pixels.
-std::optional<RecordedImage> RecordedImageOfFrame(const Frame& frame);
+// The display image of a detector frame, which it keeps with its real values for the spot
+// search; nothing when the frame has no pixels.
+std::optional<RecordedImage> RecordedImageOfFrame(Frame frame);
 
 // The number of frames of the detector file at `path` (its default image for HDF5); 0, with the
 // reader's message in `failure`, when it cannot be opened.
