@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "structfile/text.h"
 #include "xelmor/index/apply.h"
@@ -72,15 +72,15 @@ std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions&
         else if (item == "shift")
             options.shift = true;
         else
-            return "--refine: '" + item + "' cannot be refined; use orient, distance, tilt or "
+            return "--refine: '" + item +
+                   "' cannot be refined; use orient, distance, tilt or "
                    "shift, separated by commas.";
     }
     return {};
 }
 
 BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
-                                 const BatchIndexOptions& options,
-                                 const SearchProgress& progress) {
+                                 const BatchIndexOptions& options, const SearchProgress& progress) {
     BatchIndexOutcome out;
     if (options.index) {
         IndexResult indexed = IndexPeaks(p, peaks, options.indexing, progress);

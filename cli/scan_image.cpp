@@ -37,9 +37,9 @@ ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanEntry& entry,
     CParameterSet p = setup.pattern;
     const bool tryPrevious = setup.shortcut && previous.has_value();
     BatchIndexOutcome outcome =
-        tryPrevious ? IndexAndRefineFrom(p, peaks, setup.indexing, previous->orient,
-                                         setup.acceptShare)
-                    : IndexAndRefine(p, peaks, setup.indexing);
+        tryPrevious
+            ? IndexAndRefineFrom(p, peaks, setup.indexing, previous->orient, setup.acceptShare)
+            : IndexAndRefine(p, peaks, setup.indexing);
     if (outcome.failure)
         return Failed(std::move(json), *outcome.failure);
 

@@ -29,8 +29,8 @@ struct ScanSetup {
     CParameterSet pattern;
     FramePlacement placement; // the image's real width, centred on the film centre of the run
     PeakSearchOptions peakSearch;
-    BatchIndexOptions indexing;        // with index and refine on
-    bool shortcut = true;              // try the neighbour's orientation before a search
+    BatchIndexOptions indexing; // with index and refine on
+    bool shortcut = true;       // try the neighbour's orientation before a search
     double acceptShare = kPreviousAcceptShare;
     ScanFrameReader read;
 };

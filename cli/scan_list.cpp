@@ -107,8 +107,7 @@ std::optional<std::string> NameEntries(std::vector<ScanEntry>& entries) {
         }
         if (!apart) {
             for (std::size_t i : group)
-                entries[i].name =
-                    std::to_string(entries[i].index) + "_" + Tail(parts[i], longest);
+                entries[i].name = std::to_string(entries[i].index) + "_" + Tail(parts[i], longest);
         }
     }
     // A name made from folders may meet another entry's own file name.
@@ -124,7 +123,8 @@ std::optional<std::string> NameEntries(std::vector<ScanEntry>& entries) {
 }
 
 std::optional<std::string> ParseChunk(std::string_view text, ScanChunk& chunk) {
-    const std::string message = "--chunk: give I/N, the I-th of N slices (0 <= I < N), such as 0/4.";
+    const std::string message =
+        "--chunk: give I/N, the I-th of N slices (0 <= I < N), such as 0/4.";
     const std::size_t slash = text.find('/');
     if (slash == std::string_view::npos)
         return message;

@@ -77,13 +77,12 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
 
-    const std::optional<ScanOrientation> start =
-        ScanOrientation{OrientationMatrix(setup.pattern.m_Recip, setup.pattern.m_H,
-                                          setup.pattern.m_K, setup.pattern.m_L, setup.pattern.m_h,
-                                          setup.pattern.m_k, setup.pattern.m_l,
-                                          setup.pattern.m_RotCrystSeq, setup.pattern.m_Rot1,
-                                          setup.pattern.m_Rot2, setup.pattern.m_Rot3),
-                        -1};
+    const std::optional<ScanOrientation> start = ScanOrientation{
+        OrientationMatrix(setup.pattern.m_Recip, setup.pattern.m_H, setup.pattern.m_K,
+                          setup.pattern.m_L, setup.pattern.m_h, setup.pattern.m_k,
+                          setup.pattern.m_l, setup.pattern.m_RotCrystSeq, setup.pattern.m_Rot1,
+                          setup.pattern.m_Rot2, setup.pattern.m_Rot3),
+        -1};
 
     auto done = [&](const ScanEntry& entry, bool skipped, const std::optional<std::string>& why) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -105,10 +104,10 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
                         if (const std::optional<Mat3> orient = OrientationOfResult(*old))
                             previous = ScanOrientation{*orient, entry.index};
                         done(entry, true,
-                             failed ? std::optional<std::string>((*old)["failure"].is_string()
-                                                                     ? (*old)["failure"]
-                                                                           .get<std::string>()
-                                                                     : "failed")
+                             failed ? std::optional<std::string>(
+                                          (*old)["failure"].is_string()
+                                              ? (*old)["failure"].get<std::string>()
+                                              : "failed")
                                     : std::nullopt);
                         continue;
                     }

@@ -14,9 +14,9 @@
 namespace xelmor {
 
 struct ScanRunOptions {
-    std::string outDir;    // exists; results go to <outDir>/<name>.json
-    ScanChunk chunk;       // the slice of the list to index
-    int jobs = 1;          // threads
+    std::string outDir;       // exists; results go to <outDir>/<name>.json
+    ScanChunk chunk;          // the slice of the list to index
+    int jobs = 1;             // threads
     bool retryFailed = false; // index again images whose result is a failure
 };
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
@@ -74,8 +74,7 @@ std::optional<Row> ReadRow(const fs::path& file) {
     if (j.is_discarded() || !j.is_object())
         return std::nullopt;
     const auto image = j.find("image"), index = j.find("index");
-    if (image == j.end() || !image->is_string() || index == j.end() ||
-        !index->is_number_integer())
+    if (image == j.end() || !image->is_string() || index == j.end() || !index->is_number_integer())
         return std::nullopt;
     Row row;
     row.image = image->get<std::string>();
@@ -197,14 +196,13 @@ ScanSummaryWrite WriteScanSummary(const std::string& dir, bool onlyIfNotFewer) {
         for (const auto& line : m)
             for (double v : line)
                 table += "," + Number(v);
-        const Mat3 rotation =
-            Multiply(NearestEquivalent(m, start, rotations), unrotatedInverse);
+        const Mat3 rotation = Multiply(NearestEquivalent(m, start, rotations), unrotatedInverse);
         const Vec3 angles =
             SequenceAngles(p.m_RotCrystSeq, rotation, {p.m_Rot1, p.m_Rot2, p.m_Rot3});
         for (double a : angles)
             table += "," + Number(a);
-        table += "," + Number(MisorientationDeg(m, *first, rotations)) + "," +
-                 Field(row.foundBy) + ",\r\n";
+        table += "," + Number(MisorientationDeg(m, *first, rotations)) + "," + Field(row.foundBy) +
+                 ",\r\n";
     }
     out.rows = static_cast<int>(rows.size());
 

@@ -6,11 +6,11 @@
 #include <charconv>
 #include <chrono>
 #include <clocale>
-#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -116,8 +116,8 @@ std::string SettingsText(const Options& o, const BatchIndexOptions& b) {
         refine += ",tilt";
     if (b.refinement.shift)
         refine += ",shift";
-    return "image-width " + ExactText(*o.imageWidth) + "\r\nrefine " + refine +
-           "\r\nindex-peaks " + std::to_string(b.indexing.indexPeaks) + "\r\nmatch-mm " +
+    return "image-width " + ExactText(*o.imageWidth) + "\r\nrefine " + refine + "\r\nindex-peaks " +
+           std::to_string(b.indexing.indexPeaks) + "\r\nmatch-mm " +
            ExactText(b.indexing.matchRadiusMm) + "\r\n" +
            (o.alwaysSearch ? "always-search\r\n" : "");
 }
@@ -131,16 +131,16 @@ Failure PrepareFolder(const std::string& dir, const std::string& patternBytes,
     fs::create_directories(fs::path(dir), ec);
     if (!fs::is_directory(fs::path(dir), ec))
         return "--out: cannot make the folder " + dir + ".";
-    const std::pair<std::string, const std::string*> kept[] = {
-        {kScanPatternFile, &patternBytes}, {kSettingsFile, &settings}};
+    const std::pair<std::string, const std::string*> kept[] = {{kScanPatternFile, &patternBytes},
+                                                               {kSettingsFile, &settings}};
     for (const auto& [name, bytes] : kept) {
         const std::string path = (fs::path(dir) / name).string();
         std::string old;
         if (ReadFileBytes(path, old)) {
             if (old != *bytes)
                 return "The folder " + dir +
-                       " holds the results of another pattern document or other settings (" +
-                       path + "); give another --out folder, or remove that one to start over.";
+                       " holds the results of another pattern document or other settings (" + path +
+                       "); give another --out folder, or remove that one to start over.";
             continue;
         }
         if (auto message = SaveFile(path, *bytes))
@@ -192,8 +192,8 @@ private:
             left = buf;
         }
         Clear();
-        std::fprintf(stderr, "%d of %d images (%d failed), %.2f images/s%s", done_, total_,
-                     failed_, rate, left.c_str());
+        std::fprintf(stderr, "%d of %d images (%d failed), %.2f images/s%s", done_, total_, failed_,
+                     rate, left.c_str());
         std::fflush(stderr);
     }
 
@@ -241,8 +241,9 @@ int Scan(const Options& o, const std::string& programDir) {
     const PatternOpenResult open =
         ReadFileBytes(patternFile, patternBytes)
             ? ReadPatternDocument(patternBytes, setup.pattern, run, noSettings, programDir)
-            : PatternOpenResult{PatternOpenStatus::NotOpened,
-                                {MakeMessage("Failed to open " + patternFile + "!", MsgIcon::Stop)}};
+            : PatternOpenResult{
+                  PatternOpenStatus::NotOpened,
+                  {MakeMessage("Failed to open " + patternFile + "!", MsgIcon::Stop)}};
     if (open.status != PatternOpenStatus::Read) {
         for (const Message& m : open.messages)
             std::cerr << m.text << '\n';
@@ -269,12 +270,11 @@ int Scan(const Options& o, const std::string& programDir) {
     options.chunk = chunk;
     options.jobs = o.jobs.value_or(std::max(1u, std::thread::hardware_concurrency()));
     options.retryFailed = o.retryFailed;
-    const int images = static_cast<int>(ChunkPositions(static_cast<int>(list.entries.size()),
-                                                       chunk)
-                                            .size());
+    const int images =
+        static_cast<int>(ChunkPositions(static_cast<int>(list.entries.size()), chunk).size());
     ScanProgress progress(images, isatty(STDERR_FILENO) != 0);
-    const ScanRunSummary done = RunScan(setup, list.entries, options,
-                                        [&](const ScanImageDone& d) { progress.Done(d); });
+    const ScanRunSummary done =
+        RunScan(setup, list.entries, options, [&](const ScanImageDone& d) { progress.Done(d); });
     progress.Finish();
     if (done.stopped) {
         std::cerr << *done.stopped << '\n';
@@ -286,8 +286,8 @@ int Scan(const Options& o, const std::string& programDir) {
         return kCannotRun;
     }
     if (done.failed > 0) {
-        std::cerr << done.failed << " of " << done.images
-                  << " images failed; their results in " << o.out << " say why.\n";
+        std::cerr << done.failed << " of " << done.images << " images failed; their results in "
+                  << o.out << " say why.\n";
         return kImagesFailed;
     }
     return 0;
@@ -303,9 +303,8 @@ int Run(int argc, char** argv) {
         app.add_option("PATTERN.ptn IMAGE...", o.inputs,
                        "the pattern document, then the images (8- or 16-bit grey BMP, PNG, JPEG "
                        "or TIFF); @LIST reads paths from a file, one a line");
-    CLI::Option* width =
-        app.add_option("--image-width", o.imageWidth, "real width of every image")
-            ->option_text("MM");
+    CLI::Option* width = app.add_option("--image-width", o.imageWidth, "real width of every image")
+                             ->option_text("MM");
     CLI::Option* out =
         app.add_option("--out", o.out, "folder of the results: DIR/<image>.json, one an image")
             ->option_text("DIR");

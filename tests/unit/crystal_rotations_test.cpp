@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"cubic_3_general", FromFile(kData + "/Silicon.struct"), false, 3, 3},
         TurnCase{"hexagonal_60_about_c", FromFile(kStruct + "ZnO.struct"), true, 60, 0},
         TurnCase{"hexagonal_90_about_c", FromFile(kStruct + "ZnO.struct"), true, 90, 30},
-        TurnCase{"cubic_lattice_no_symmetry_90_about_c", CubicLatticeWithoutSymmetry(), true,
-                 90, 90},
+        TurnCase{"cubic_lattice_no_symmetry_90_about_c", CubicLatticeWithoutSymmetry(), true, 90,
+                 90},
         TurnCase{"triclinic_170_general", TriclinicCrystal(), false, 170, 170}),
     [](const ::testing::TestParamInfo<TurnCase>& info) { return info.param.name; });
 
