@@ -56,7 +56,7 @@ CParameterSet ScanTruth(const ScanCase& scan, int i) {
     return p;
 }
 
-Mat3 ScanOrientation(const ScanCase& scan, int i) {
+Mat3 ScanTrueOrientation(const ScanCase& scan, int i) {
     const CParameterSet p = ScanTruth(scan, i);
     return OrientationMatrix(p.m_Recip, p.m_H, p.m_K, p.m_L, p.m_h, p.m_k, p.m_l, p.m_RotCrystSeq,
                              p.m_Rot1, p.m_Rot2, p.m_Rot3);

@@ -36,7 +36,7 @@ Vec3 ScanRotation(const ScanCase& scan, int i);
 // The pattern of point i (the scan's pattern turned to the point's true orientation) and its
 // orientation matrix.
 CParameterSet ScanTruth(const ScanCase& scan, int i);
-Mat3 ScanOrientation(const ScanCase& scan, int i);
+Mat3 ScanTrueOrientation(const ScanCase& scan, int i);
 
 // The recorded frame of point i, with noise of its own.
 Frame RenderScanFrame(const ScanCase& scan, int i);

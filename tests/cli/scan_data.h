@@ -166,7 +166,7 @@ inline void ExpectTrueOrientation(const nlohmann::json& result, int i) {
     ASSERT_FALSE(result.contains("failure")) << i << ": " << result["failure"];
     EXPECT_EQ(result["index"], i);
     EXPECT_EQ(result["image"], ImageName(i));
-    EXPECT_LT(CubicMisorientationDeg(OrientOf(result), xelmor::ScanOrientation(Scan(), i)),
+    EXPECT_LT(CubicMisorientationDeg(OrientOf(result), xelmor::ScanTrueOrientation(Scan(), i)),
               kFoundDeg)
         << i;
 }

@@ -136,7 +136,7 @@ TEST(XelmorScan, EveryImageIndexedWithItsTrueOrientation) {
                                                   "orient_32", "orient_33", "rot1",
                                                   "rot2",      "rot3",      "misorientation_deg",
                                                   "found_by",  "failure"}));
-    const xelmor::Mat3 first = xelmor::ScanOrientation(Scan(), 0);
+    const xelmor::Mat3 first = xelmor::ScanTrueOrientation(Scan(), 0);
     for (int i = 0; i < kScanImages; ++i) {
         const auto& row = table[static_cast<std::size_t>(i) + 1];
         const nlohmann::json& r = results.at(ImageName(i));
@@ -153,7 +153,8 @@ TEST(XelmorScan, EveryImageIndexedWithItsTrueOrientation) {
         for (std::size_t a = 0; a < 3; ++a)
             EXPECT_NEAR(std::stod(row[14 + a]), truth[a], kFoundDeg) << i;
         EXPECT_NEAR(std::stod(row[17]),
-                    CubicMisorientationDeg(xelmor::ScanOrientation(Scan(), i), first), kFoundDeg)
+                    CubicMisorientationDeg(xelmor::ScanTrueOrientation(Scan(), i), first),
+                    kFoundDeg)
             << i;
         EXPECT_EQ(row[18], r["found_by"]);
         EXPECT_EQ(row[19], "");
@@ -296,7 +297,7 @@ TEST(XelmorScan, UnreadableImageReportedAndTheRestIndexed) {
     for (int i = 0; i < 3; ++i) {
         const nlohmann::json& r = results.at(ImageName(i));
         ASSERT_FALSE(r.contains("failure")) << i;
-        EXPECT_LT(CubicMisorientationDeg(OrientOf(r), xelmor::ScanOrientation(Scan(), i)),
+        EXPECT_LT(CubicMisorientationDeg(OrientOf(r), xelmor::ScanTrueOrientation(Scan(), i)),
                   kFoundDeg);
     }
     const auto table = Table(out + "/orientations.csv");
@@ -333,8 +334,10 @@ TEST(XelmorScan, ImagesOfOneNameInTwoFoldersKeepTheirResults) {
     const nlohmann::json& a = results.at("row1_point_00.tif");
     const nlohmann::json& b = results.at("row2_point_00.tif");
     EXPECT_EQ(a["source"], base + "/row1/point_00.tif");
-    EXPECT_LT(CubicMisorientationDeg(OrientOf(a), xelmor::ScanOrientation(Scan(), 0)), kFoundDeg);
-    EXPECT_LT(CubicMisorientationDeg(OrientOf(b), xelmor::ScanOrientation(Scan(), 3)), kFoundDeg);
+    EXPECT_LT(CubicMisorientationDeg(OrientOf(a), xelmor::ScanTrueOrientation(Scan(), 0)),
+              kFoundDeg);
+    EXPECT_LT(CubicMisorientationDeg(OrientOf(b), xelmor::ScanTrueOrientation(Scan(), 3)),
+              kFoundDeg);
 }
 
 // On a terminal the run shows its count, rate and time left on one line rewritten in place.
