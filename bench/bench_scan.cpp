@@ -4,7 +4,8 @@
 // scan runs them: with the previous image's orientation tried first (the shortcut) and with a
 // search on every image; and the orientation stages alone on the peaks found, where the
 // shortcut's gain shows undiluted by the spot search. Images per second are the items per
-// second. The process is bound to one CPU, so the simulation's own threads share that core.
+// second. Everything runs on one thread, as on each thread of a scan, and the process is bound to
+// one CPU.
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
@@ -16,6 +17,7 @@
 #include "cli/batch_index.h"
 #include "cli/json_writer.h"
 #include "cli/scan_image.h"
+#include "xelmor/core/worker_pool.h"
 #include "xelmor/index/peak_search.h"
 
 using namespace xelmor;
@@ -51,6 +53,7 @@ Mat3 StartOf(const CParameterSet& p) {
 }
 
 void Chain(benchmark::State& state, bool shortcut) {
+    const SingleThreadScope alone;
     const Scan& s = TheScan();
     ScanSetup setup;
     setup.pattern = s.scan.pattern;
@@ -87,6 +90,7 @@ void Chain(benchmark::State& state, bool shortcut) {
 }
 
 void OrientationStages(benchmark::State& state, bool shortcut) {
+    const SingleThreadScope alone;
     const Scan& s = TheScan();
     BatchIndexOptions options;
     options.index = true;

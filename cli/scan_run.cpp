@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "structfile/text_file.h"
+#include "xelmor/core/worker_pool.h"
 
 namespace xelmor {
 
@@ -130,7 +131,9 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
     };
 
     // Running out of memory on the way stops the run as a result that cannot be written does.
+    // Each thread indexes its images on its own: the stages' parallel parts stay on it.
     auto guarded = [&] {
+        const SingleThreadScope alone;
         try {
             work();
         } catch (const std::exception& e) {
