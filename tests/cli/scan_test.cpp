@@ -38,10 +38,10 @@ std::string Quote(const std::string& s) {
     return "'" + s + "'";
 }
 
-// A fresh output folder of this test.
+// A fresh output folder of this test (each test has names of its own; the folder of its last
+// run is replaced).
 std::string OutDir(const std::string& name) {
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("xelmor_scan_" + name + "_" + std::to_string(getpid()));
+    const fs::path dir = fs::path(::testing::TempDir()) / ("xelmor_scan_" + name);
     fs::remove_all(dir);
     return dir.string();
 }
@@ -264,18 +264,21 @@ TEST(XelmorScan, ChunksTogetherGiveTheWhole) {
         EXPECT_EQ(table[static_cast<std::size_t>(i) + 1][0], std::to_string(i));
 }
 
-// Among good images, one that is no image and one that does not exist: both get a result that
-// says why, the others are indexed, the run says how many failed and exits 1, and the table
-// lists the failures. A rerun keeps their results and says so again; with --retry-failed it
-// tries them once more.
+// Among good images, one that is no image, one that does not exist and one without spots: each
+// gets a result that says why, the others are indexed, the run says how many failed and exits
+// 1, and the table lists the failures. A rerun keeps their results and says so again; with
+// --retry-failed it tries them once more.
 TEST(XelmorScan, UnreadableImageReportedAndTheRestIndexed) {
     const std::string out = OutDir("unreadable");
     const std::string junk = OutDir("junk") + ".tif";
     Write(junk, "not an image");
     const std::string missing = ::testing::TempDir() + "/no_such_point.tif";
+    const std::string blank = OutDir("blank") + ".tif";
+    ASSERT_TRUE(
+        WriteTiff(xelmor::Frame::Zero(kFrameWidth, kFrameHeight, xelmor::PixelType::U16), blank));
     const std::string args = Quote(Pattern()) + " " + ImageArg(0) + " " + Quote(junk) + " " +
-                             ImageArg(1) + " " + Quote(missing) + " " + ImageArg(2) +
-                             " --image-width 160 --jobs 2 --out " + Quote(out);
+                             ImageArg(1) + " " + Quote(missing) + " " + ImageArg(2) + " " +
+                             Quote(blank) + " --image-width 160 --jobs 2 --out " + Quote(out);
     const std::string junkMessage = "Cannot create the image or import the file " + junk + "!";
     const std::string missingMessage =
         "Cannot create the image or import the file " + missing + "!";
@@ -283,17 +286,20 @@ TEST(XelmorScan, UnreadableImageReportedAndTheRestIndexed) {
     EXPECT_EQ(o.exitCode, kImagesFailed);
     EXPECT_NE(o.err.find(junk + ": " + junkMessage + "\n"), std::string::npos) << o.err;
     EXPECT_NE(o.err.find(missing + ": " + missingMessage + "\n"), std::string::npos) << o.err;
-    const std::string count = "2 of 5 images failed; their results in " + out + " say why.\n";
+    const std::string blankMessage = "No peaks were found in the image " + blank + ".";
+    EXPECT_NE(o.err.find(blank + ": " + blankMessage + "\n"), std::string::npos) << o.err;
+    const std::string count = "3 of 6 images failed; their results in " + out + " say why.\n";
     EXPECT_NE(o.err.find(count), std::string::npos) << o.err;
 
     const auto results = Results(out);
-    ASSERT_EQ(results.size(), 5u);
+    ASSERT_EQ(results.size(), 6u);
     const std::string junkName = fs::path(junk).filename().string();
     EXPECT_EQ(results.at(junkName),
               nlohmann::json::parse(nlohmann::json{
                   {"image", junkName}, {"index", 1}, {"source", junk}, {"failure", junkMessage}}
                                         .dump()));
     EXPECT_EQ(results.at("no_such_point.tif")["failure"], missingMessage);
+    EXPECT_EQ(results.at(fs::path(blank).filename().string())["failure"], blankMessage);
     for (int i = 0; i < 3; ++i) {
         const nlohmann::json& r = results.at(ImageName(i));
         ASSERT_FALSE(r.contains("failure")) << i;
@@ -301,7 +307,7 @@ TEST(XelmorScan, UnreadableImageReportedAndTheRestIndexed) {
                   kFoundDeg);
     }
     const auto table = Table(out + "/orientations.csv");
-    ASSERT_EQ(table.size(), 6u);
+    ASSERT_EQ(table.size(), 7u);
     EXPECT_EQ(table[2][1], junkName);
     EXPECT_EQ(table[2][19], junkMessage);
     EXPECT_EQ(table[2][2], "");
