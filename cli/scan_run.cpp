@@ -38,6 +38,14 @@ void RemoveLeftTemporaries(const std::string& resultPath) {
     }
 }
 
+// Why a result has no orientation; nothing for an indexed one.
+std::optional<std::string> FailureOf(const Json& result) {
+    const auto it = result.find("failure");
+    if (it == result.end())
+        return std::nullopt;
+    return it->is_string() ? it->get<std::string>() : std::string("failed");
+}
+
 } // namespace
 
 int ScanChainLength(int images) {
@@ -100,16 +108,11 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
             for (int s = c * chain; s < end && !stop; ++s) {
                 const ScanEntry& entry = list[static_cast<std::size_t>(positions[s])];
                 if (const std::optional<Json> old = ReadScanResult(options.outDir, entry)) {
-                    const bool failed = old->contains("failure");
-                    if (!(failed && options.retryFailed)) {
+                    const std::optional<std::string> failure = FailureOf(*old);
+                    if (!(failure && options.retryFailed)) {
                         if (const std::optional<Mat3> orient = OrientationOfResult(*old))
                             previous = ScanOrientation{*orient, entry.index};
-                        done(entry, true,
-                             failed ? std::optional<std::string>(
-                                          (*old)["failure"].is_string()
-                                              ? (*old)["failure"].get<std::string>()
-                                              : "failed")
-                                    : std::nullopt);
+                        done(entry, true, failure);
                         continue;
                     }
                 }

@@ -300,9 +300,10 @@ int Run(int argc, char** argv) {
     app.get_formatter()->column_width(36);
     Options o;
     CLI::Option* inputs =
-        app.add_option("PATTERN.ptn IMAGE...", o.inputs,
+        app.add_option("PATTERN.ptn IMAGE", o.inputs,
                        "the pattern document, then the images (8- or 16-bit grey BMP, PNG, JPEG "
-                       "or TIFF); @LIST reads paths from a file, one a line");
+                       "or TIFF); @LIST reads paths from a file, one a line")
+            ->option_text(" ");
     CLI::Option* width = app.add_option("--image-width", o.imageWidth, "real width of every image")
                              ->option_text("MM");
     CLI::Option* out =
@@ -325,10 +326,12 @@ int Run(int argc, char** argv) {
     app.add_option("--jobs", o.jobs, "threads (default: the cores)")->option_text("J");
     app.add_flag("--retry-failed", o.retryFailed,
                  "index again the images whose result is a failure (others with a result are "
-                 "skipped)");
+                 "skipped)")
+        ->option_text(" ");
     app.add_flag("--always-search", o.alwaysSearch,
                  "search every image's orientation from scratch, never starting from the "
-                 "previous image's");
+                 "previous image's")
+        ->option_text(" ");
     CLI::Option* summary =
         app.add_option("--summary", o.summary,
                        "only rebuild DIR/orientations.csv from the results in DIR")
