@@ -113,9 +113,9 @@ TEST_P(XelmorSimIndex, FirstSolutionIsTheTruePattern) {
     const std::string file = Temp(c.name + ".peaks");
     ASSERT_FALSE(xelmor::SavePeakFile(file, peaks));
 
-    const Outcome o = Sim("--crystal " + Quote(c.crystal) + c.geometryArgs +
-                          " --truncate 1 --peaks " + Quote(file) +
-                          " --index --refine orient --json -");
+    const Outcome o =
+        Sim("--crystal " + Quote(c.crystal) + c.geometryArgs + " --truncate 1 --peaks " +
+            Quote(file) + " --index --refine orient --json -");
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const nlohmann::json j = nlohmann::json::parse(o.out);
     ASSERT_GE(j["solutions"].size(), 1u);
@@ -169,10 +169,9 @@ TEST(XelmorSimRefine, DistanceAndShiftThatWereOff) {
     ASSERT_FALSE(xelmor::SavePeakFile(file, peaks));
     std::filesystem::remove(saved);
 
-    const Outcome o =
-        Sim("--crystal " + Quote(BinFile("Silicon.struct")) +
-            " --distance 50 --truncate 0.2 --peaks " + Quote(file) +
-            " --index --refine orient,distance,shift --json - --save " + Quote(saved));
+    const Outcome o = Sim(
+        "--crystal " + Quote(BinFile("Silicon.struct")) + " --distance 50 --truncate 0.2 --peaks " +
+        Quote(file) + " --index --refine orient,distance,shift --json - --save " + Quote(saved));
     ASSERT_EQ(o.exitCode, 0) << o.err;
     const nlohmann::json refined = nlohmann::json::parse(o.out)["refined"];
     const nlohmann::json& values = refined["parameters"];
@@ -191,8 +190,7 @@ TEST(XelmorSimRefine, DistanceAndShiftThatWereOff) {
     // The saved document simulates the refined pattern: the same spots.
     const Outcome again = Sim(Quote(saved) + " --json -");
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_EQ(SpotsOf(nlohmann::json::parse(again.out)),
-              SpotsOf(nlohmann::json::parse(o.out)));
+    EXPECT_EQ(SpotsOf(nlohmann::json::parse(again.out)), SpotsOf(nlohmann::json::parse(o.out)));
 }
 
 struct BadCase {
@@ -218,14 +216,15 @@ std::vector<BadCase> BadCases() {
         const double x = static_cast<double>(state % 19000) / 100 - 95;
         state = state * 1103515245u + 12345u;
         const double y = static_cast<double>(state % 14000) / 100 - 70;
-        scattered += std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(40 - i) +
-                     "\n";
+        scattered +=
+            std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(40 - i) + "\n";
     }
     Write(noise, scattered);
     const xelmor::IndexOptions defaults;
     return {
-        {"index_without_peaks", " --index", "--index: give the observed peaks with --peaks or "
-                                            "--recorded.\n"},
+        {"index_without_peaks", " --index",
+         "--index: give the observed peaks with --peaks or "
+         "--recorded.\n"},
         {"refine_without_peaks", " --refine orient",
          "--refine: give the observed peaks with --peaks or --recorded.\n"},
         {"refine_list", " --peaks " + Quote(one) + " --refine orient,size",
@@ -242,8 +241,7 @@ std::vector<BadCase> BadCases() {
         {"one_peak", " --peaks " + Quote(one) + " --index", xelmor::OnePeakMessage().text + "\n"},
         {"peaks_on_one_spot", " --peaks " + Quote(clump) + " --index",
          xelmor::PeaksOnOneSpotMessage(3, defaults.matchRadiusMm).text + "\n"},
-        {"too_few_matches", " --peaks " + Quote(far) + " --refine orient,distance,tilt,shift",
-         ""},
+        {"too_few_matches", " --peaks " + Quote(far) + " --refine orient,distance,tilt,shift", ""},
         {"no_solution", " --peaks " + Quote(noise) + " --index", ""},
     };
 }
@@ -278,9 +276,8 @@ TEST(XelmorSimBadIndexInput, MessagesOfTheRun) {
                                Quote(far) + " --refine orient,distance,tilt,shift");
     EXPECT_EQ(refine.err.rfind("Too few matched peaks to refine 7 parameters: at least 8 ", 0), 0u)
         << refine.err;
-    const Outcome index =
-        Sim("--crystal " + Quote(BinFile("Silicon.struct")) + " --peaks " + Quote(noise) +
-            " --index");
+    const Outcome index = Sim("--crystal " + Quote(BinFile("Silicon.struct")) + " --peaks " +
+                              Quote(noise) + " --index");
     EXPECT_EQ(index.err.rfind("No orientation found", 0), 0u) << index.err;
 }
 
@@ -337,7 +334,8 @@ TEST(XelmorSimIndexImage, SixteenBitTiffToTheTruePattern) {
     std::vector<std::array<double, 2>> found = SpotsOf(j);
     xelmor::SimulationResult onImage = run;
     std::erase_if(onImage.spots, [&](const xelmor::CDot& d) {
-        return std::fabs(d.x / 10 - setup.shiftXMm) > 79 || std::fabs(d.y / 10 - setup.shiftYMm) > 59;
+        return std::fabs(d.x / 10 - setup.shiftXMm) > 79 ||
+               std::fabs(d.y / 10 - setup.shiftYMm) > 59;
     });
     EXPECT_GE(SpotsReproduced(onImage, found, kSameSpotMm),
               static_cast<int>(0.97 * onImage.spots.size()));

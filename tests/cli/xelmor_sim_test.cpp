@@ -298,7 +298,8 @@ TEST(XelmorSim, LookUpTableMessages) {
         {" --lut 10,5 -20,8 --limits 0 0 -4", "Hmax, Kmax, Lmax must not be all zero!\n"},
         {" --lut 10,5 -20,8 --tolerance 0.0001 --limits 1 1 1 --pick 1",
          "--pick: the look-up table lists 0 pairs.\n"},
-        {" --tolerance 0.3", "--tolerance requires --lut\nRun with --help for more information.\n"},
+        {" --tolerance 0.3",
+         "--tolerance requires --lut or --index\nRun with --help for more information.\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = Sim(LutArgs() + c.args + " --json -");

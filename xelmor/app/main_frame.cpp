@@ -64,7 +64,7 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     CParameterSet* params = &app.m_Params;
 
     // The stored placement describes the outer window, frame and title bar included.
-    const FramePlacement place = ReadFramePlacement(app.Settings());
+    const MainFramePlacement place = ReadFramePlacement(app.Settings());
     if (place.maximised) {
         setWindowState(Qt::WindowMaximized);
     } else {
@@ -399,11 +399,11 @@ void CMainFrame::OnTitleChanged(const QString& title) {
     setWindowTitle(FrameTitle(title));
 }
 
-FramePlacement CMainFrame::CurrentPlacement() {
+MainFramePlacement CMainFrame::CurrentPlacement() {
     // A minimised window is restored first, so that its normal rectangle is the one stored.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    FramePlacement place;
+    MainFramePlacement place;
     if (isMaximized()) {
         place.maximised = true;
         return place;

@@ -70,6 +70,8 @@ void CXelmorDoc::ClearDocumentParts() {
     ClearMergeSlot(m_Merge2);
     m_pBackImage.reset();
     m_strBackFile.clear();
+    m_strBackPath.clear();
+    m_nBackFrame = m_nBackFrames = 0;
     m_BackPixelWidth = m_BackPixelHeight = 0;
     m_BackWidth = m_BackHeight = 0;
     m_nSelSpot = -1;

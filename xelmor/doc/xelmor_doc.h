@@ -79,6 +79,10 @@ public:
     QString m_strBackFile;
     int m_BackPixelWidth = 0, m_BackPixelHeight = 0;
     double m_BackWidth = 0, m_BackHeight = 0;
+    // A detector file's full path and the frame of its stack that is shown (a count of 0: a
+    // picture read by Qt's image readers).
+    QString m_strBackPath;
+    qint64 m_nBackFrame = 0, m_nBackFrames = 0;
     // Number of the next default title; grows with every new pattern for the program's life.
     int m_nPatternNo = 1;
 

@@ -505,6 +505,9 @@ void CXelmorView::OnImportImage() {
         in.pixelWidth = doc.m_BackPixelWidth;
         in.pixelHeight = doc.m_BackPixelHeight;
         in.realWidth = doc.m_BackWidth / 10;
+        in.path = doc.m_strBackPath;
+        in.frameIndex = doc.m_nBackFrame;
+        in.frameCount = doc.m_nBackFrames;
     }
     CDlgMergeBitmap dialog(in, m_pSettings, this);
     if (RunModal(dialog) != QDialog::Accepted)
@@ -517,6 +520,9 @@ void CXelmorView::OnImportImage() {
         doc.m_BackPixelHeight = out.pixelHeight;
         doc.m_BackWidth = out.realWidth * 10;
         doc.m_BackHeight = dialog.Aspect() * out.realWidth * 10;
+        doc.m_strBackPath = out.path;
+        doc.m_nBackFrame = out.frameIndex;
+        doc.m_nBackFrames = out.frameCount;
     } else if (!out.fileName.isEmpty()) {
         doc.m_BackWidth = out.realWidth * 10;
         doc.m_BackHeight = dialog.Aspect() * out.realWidth * 10;
@@ -525,6 +531,8 @@ void CXelmorView::OnImportImage() {
         doc.m_strBackFile.clear();
         doc.m_BackPixelWidth = doc.m_BackPixelHeight = 0;
         doc.m_BackWidth = doc.m_BackHeight = 0;
+        doc.m_strBackPath.clear();
+        doc.m_nBackFrame = doc.m_nBackFrames = 0;
     }
     Invalidate();
 }
