@@ -61,7 +61,7 @@ void Chain(benchmark::State& state, bool shortcut) {
     setup.indexing.index = true;
     setup.indexing.refine = true;
     setup.shortcut = shortcut;
-    setup.read = [&s](const ScanEntry& e) {
+    const ScanFrameReader read = [&s](const ScanEntry& e) {
         RecordedFrameRead r;
         r.frame = s.frames[static_cast<std::size_t>(e.index)];
         return r;
@@ -75,8 +75,8 @@ void Chain(benchmark::State& state, bool shortcut) {
         fromNeighbour = failed = 0;
         std::optional<ScanOrientation> previous = ScanOrientation{start, -1};
         for (int i = 0; i < kImages; ++i) {
-            const ScanEntry entry{"frame", "frame", i};
-            const ScanImageResult r = IndexScanImage(setup, entry, previous);
+            const ScanEntry entry{"frame", "frame", i, {}};
+            const ScanImageResult r = IndexScanImage(setup, read, entry, previous);
             benchmark::DoNotOptimize(JsonText(r.json).size());
             if (r.orient)
                 previous = ScanOrientation{*r.orient, i};

@@ -18,18 +18,21 @@ ScanImageResult Failed(Json json, std::string why) {
 
 } // namespace
 
-ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanEntry& entry,
+ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanFrameReader& read,
+                               const ScanEntry& entry,
                                const std::optional<ScanOrientation>& previous) {
     Json json;
     json["image"] = entry.name;
     json["index"] = entry.index;
     json["source"] = entry.source;
+    if (entry.detector && entry.detector->frame)
+        json["frame"] = *entry.detector->frame;
 
-    const RecordedFrameRead read = setup.read(entry);
-    if (!read.frame)
-        return Failed(std::move(json), read.failure.text);
+    const RecordedFrameRead image = read(entry);
+    if (!image.frame)
+        return Failed(std::move(json), image.failure.text);
     const PeakSearchResult found =
-        SearchPeaks(read.frame->View(), setup.placement, setup.peakSearch);
+        SearchPeaks(image.frame->View(), setup.placement, setup.peakSearch);
     if (found.peaks.empty())
         return Failed(std::move(json), NoPeaksFoundMessage(entry.source).text);
     const PeakList& peaks = found.peaks;

@@ -18,9 +18,11 @@
 
 namespace xelmor {
 
-// Reads the frame of an entry; a failure carries the message that says why. It is called from
-// several threads at once.
+// Reads the frame of an entry; a failure carries the message that says why. Each thread of a run
+// has a reader of its own, made for it by the setup's maker, so that a reader may keep a file
+// open from one frame to the next.
 using ScanFrameReader = std::function<RecordedFrameRead(const ScanEntry&)>;
+using ScanReaderMaker = std::function<ScanFrameReader()>;
 
 // What every image of a scan shares.
 struct ScanSetup {
@@ -32,7 +34,7 @@ struct ScanSetup {
     BatchIndexOptions indexing; // with index and refine on
     bool shortcut = true;       // try the neighbour's orientation before a search
     double acceptShare = kPreviousAcceptShare;
-    ScanFrameReader read;
+    ScanReaderMaker reader;
 };
 
 // The orientation an image hands on to the next one of its chain, and where it came from: the
@@ -48,15 +50,17 @@ struct ScanImageResult {
     std::optional<Mat3> orient;         // the final orientation, when indexed
 };
 
-// Reads, spot-searches, indexes and refines one image. With `previous` (and the setup's
-// shortcut on) its orientation is refined first and taken when it explains the image's peaks
-// well enough (see IndexAndRefineFrom); otherwise the peaks are indexed from scratch. The JSON
-// holds "image", "index" and "source"; then either "failure" (the message) or "found_by"
+// Reads (with `read`), spot-searches, indexes and refines one image. With `previous` (and the
+// setup's shortcut on) its orientation is refined first and taken when it explains the image's
+// peaks well enough (see IndexAndRefineFrom); otherwise the peaks are indexed from scratch. The
+// JSON holds "image", "index" and "source" ("frame" too, the frame index, for a frame of a stack);
+// then either "failure" (the message) or "found_by"
 // ("previous", "pattern" or "search"), "previous" (the list index whose orientation was tried
 // first, null for the pattern's own), "previous_matched" (the peaks that try matched, null when
 // none was tried or its refinement refused), and the batch simulator's fields: the pattern of
 // the final orientation, "peaks", "solutions" (after a search) and "refined".
-ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanEntry& entry,
+ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanFrameReader& read,
+                               const ScanEntry& entry,
                                const std::optional<ScanOrientation>& previous);
 
 // The orientation matrix of an indexed result (exactly the numbers written), nothing for a

@@ -81,7 +81,14 @@ std::optional<std::string> NameEntries(std::vector<ScanEntry>& entries) {
     std::vector<std::vector<std::string>> parts(entries.size());
     std::map<std::string, std::vector<std::size_t>> byName;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        parts[i] = ComponentsFromLast(entries[i].source);
+        const std::optional<FrameName>& detector = entries[i].detector;
+        if (detector) {
+            parts[i] = ComponentsFromLast(detector->file);
+            if (detector->frame && !parts[i].empty() && parts[i][0] != "..")
+                parts[i][0] += "#" + std::to_string(*detector->frame);
+        } else {
+            parts[i] = ComponentsFromLast(entries[i].source);
+        }
         entries[i].name = parts[i].empty() || parts[i][0] == ".."
                               ? "image" + std::to_string(entries[i].index)
                               : parts[i][0];

@@ -8,15 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "xelmor/files/frame_file.h"
+
 namespace xelmor {
 
-// One image of the list. Its frame is read from `source` by the scan's frame reader, so a
-// source may name something other than an image file (a frame of a stack) without the scan
-// knowing.
+// One image of the list. Its frame is read from `source` by the scan's frame reader.
 struct ScanEntry {
-    std::string source; // where the frame comes from
+    std::string source; // where the frame comes from: a file, or FILE[::PATH]#N
     std::string name;   // unique in the list: the result is <folder>/<name>.json
     int index = 0;      // 0-based position in the whole list
+    // Set when the detector reader reads the source: its file, dataset and, for a frame of a
+    // stack, the frame index (see OpenStacks).
+    std::optional<FrameName> detector;
 };
 
 struct ScanListRead {
@@ -30,10 +33,11 @@ struct ScanListRead {
 ScanListRead ReadScanList(const std::vector<std::string>& arguments);
 
 // Names every entry: the file name of its source (an image "row3/frame_0001.tif" is
-// "frame_0001.tif"). Entries that share a file name are told apart by as many of their folders
-// as it takes, joined with "_" ("row3_frame_0001.tif"); entries that still share one (the same
-// path listed twice) get their list index in front ("17_row3_frame_0001.tif"). A failure names
-// two entries that no rule tells apart.
+// "frame_0001.tif"); an image of the detector reader by its file's name and, for a frame of a
+// stack, the frame index ("row3/scan.h5::/entry/data/data#17" is "scan.h5#17"). Entries that share
+// a file name are told apart by as many of their folders as it takes, joined with "_"
+// ("row3_frame_0001.tif"); entries that still share one (the same path listed twice) get their list
+// index in front ("17_row3_frame_0001.tif"). A failure names two entries that no rule tells apart.
 std::optional<std::string> NameEntries(std::vector<ScanEntry>& entries);
 
 // The I-th of N interleaved slices of a list: the entries I, I + N, I + 2N, ...

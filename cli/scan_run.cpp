@@ -102,6 +102,7 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
     };
 
     auto work = [&] {
+        const ScanFrameReader read = setup.reader();
         for (int c = next++; c < chains && !stop; c = next++) {
             std::optional<ScanOrientation> previous = start;
             const int end = std::min(images, (c + 1) * chain);
@@ -118,7 +119,7 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
                 }
                 const std::string path = ScanResultPath(options.outDir, entry);
                 RemoveLeftTemporaries(path);
-                ScanImageResult result = IndexScanImage(setup, entry, previous);
+                ScanImageResult result = IndexScanImage(setup, read, entry, previous);
                 if (auto message = SaveFile(path, JsonText(result.json))) {
                     std::lock_guard<std::mutex> lock(mutex);
                     if (!summary.stopped)

@@ -20,6 +20,7 @@
 
 #include "cli/batch_index.h"
 #include "cli/recorded_input.h"
+#include "cli/scan_frames.h"
 #include "cli/scan_image.h"
 #include "cli/scan_list.h"
 #include "cli/scan_run.h"
@@ -224,6 +225,8 @@ int Scan(const Options& o, const std::string& programDir) {
     const std::string& patternFile = o.inputs.front();
     ScanListRead list =
         ReadScanList(std::vector<std::string>(o.inputs.begin() + 1, o.inputs.end()));
+    if (!list.failure)
+        OpenStacks(list.entries);
     if (!list.failure && list.entries.empty())
         list.failure = "No images to index: name them, or a list of them as @LIST.";
     if (!list.failure)
@@ -257,12 +260,16 @@ int Scan(const Options& o, const std::string& programDir) {
     setup.placement = {*o.imageWidth, run.runShiftX / 10, run.runShiftY / 10};
     setup.indexing = indexing;
     setup.shortcut = !o.alwaysSearch;
-    // Qt's image readers load their plugins on first use; decoding one frame at a time keeps
-    // that out of the threads' way and costs little beside the indexing.
+    // Qt's image readers load their plugins on first use; decoding one picture at a time keeps
+    // that out of the threads' way and costs little beside the indexing. Detector files are
+    // read by each thread on its own, a stack kept open from one frame to the next.
     auto decoding = std::make_shared<std::mutex>();
-    setup.read = [decoding](const ScanEntry& entry) {
-        std::lock_guard<std::mutex> lock(*decoding);
-        return ReadRecordedFrame(entry.source);
+    setup.reader = [decoding] {
+        auto files = std::make_shared<ScanFrameFiles>([decoding](const std::string& source) {
+            std::lock_guard<std::mutex> lock(*decoding);
+            return ReadRecordedFrame(source);
+        });
+        return ScanFrameReader([files](const ScanEntry& entry) { return files->Read(entry); });
     };
 
     ScanRunOptions options;
@@ -301,8 +308,9 @@ int Run(int argc, char** argv) {
     Options o;
     CLI::Option* inputs =
         app.add_option("PATTERN.ptn IMAGE", o.inputs,
-                       "the pattern document, then the images (8- or 16-bit grey BMP, PNG, JPEG "
-                       "or TIFF); @LIST reads paths from a file, one a line")
+                       "the pattern document, then the images: grey BMP, PNG or JPEG, TIFF, EDF "
+                       "or HDF5/NeXus, FILE[::PATH][#N] for a frame of a stack and FILE[::PATH] "
+                       "for all of them; @LIST reads them from a file, one a line")
             ->option_text(" ");
     CLI::Option* width = app.add_option("--image-width", o.imageWidth, "real width of every image")
                              ->option_text("MM");

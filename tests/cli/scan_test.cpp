@@ -2,11 +2,14 @@
 // crystal in two grains: every image indexed with its true orientation and the summary table of
 // the map; the same results on any number of threads, after a killed run is resumed, and when
 // the list is split in chunks; an unreadable image reported while the rest is indexed; images of
-// one file name in two folders; bad input; progress on a terminal. And the list's own rules.
+// one file name in two folders; bad input; progress on a terminal; a compressed HDF5 stack of
+// frames split in chunks, killed and resumed. And the list's own rules.
 #include "tests/cli/sim_run.h"
 
 #ifdef XELMOR_SIM_IMAGE
 
+#include "bench/frame_writers.h"
+#include "cli/scan_frames.h"
 #include "cli/scan_list.h"
 #include "tests/cli/scan_data.h"
 #include "xelmor/files/pattern_doc.h"
@@ -21,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -230,6 +234,170 @@ TEST(XelmorScan, KilledRunResumesToTheSameResults) {
     EXPECT_TRUE(resumed == ResultBytes(whole));
     EXPECT_EQ(Strays(killed), std::vector<std::string>{});
     EXPECT_EQ(Slurp(killed + "/orientations.csv"), Slurp(whole + "/orientations.csv"));
+}
+
+// The scan's even points (0, 2, ..., 38: both grains) as one HDF5 stack, /entry/data/data,
+// compressed with the bitshuffle-LZ4 filter through its installed plugin and the NeXus default
+// of its file; made once for every test process, as the scan's files are.
+constexpr int kStackFrames = 20;
+constexpr const char* kStackDataset = "/entry/data/data";
+
+int StackPoint(int frame) {
+    return 2 * frame;
+}
+
+std::string StackFile() {
+    static const std::string path = [] {
+        const fs::path folder = ScanData();
+        const fs::path file = folder / "stack1.h5";
+        const int lock =
+            ::open((folder / ".stack.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (lock >= 0)
+            ::flock(lock, LOCK_EX);
+        if (!fs::exists(file)) {
+            std::vector<xelmor::Frame> frames;
+            for (int i = 0; i < kStackFrames; ++i)
+                frames.push_back(xelmor::RenderScanFrame(Scan(), StackPoint(i)));
+            xelmor::Hdf5Dataset set;
+            set.path = kStackDataset;
+            set.compression = xelmor::Hdf5Compression::BitshuffleLz4;
+            set.nexusDefault = true;
+            const std::string made = file.string() + ".part";
+            EXPECT_EQ(xelmor::WriteHdf5Frames(made, frames, set), "");
+            // Compressed: far less than the raw pixels.
+            EXPECT_LT(fs::file_size(made),
+                      std::uintmax_t{kStackFrames} * kFrameWidth * kFrameHeight * 2);
+            fs::rename(made, file);
+        }
+        if (lock >= 0)
+            ::close(lock);
+        return file.string();
+    }();
+    return path;
+}
+
+std::string StackName(int frame) {
+    return "stack1.h5#" + std::to_string(frame);
+}
+
+// A stack named by its dataset, without a frame index, is every frame of it: chunk 0 of 2,
+// killed after its first results and run again, and chunk 1 of 2 give one result a frame,
+// named by the frame's index, each with the true orientation of its point; nothing left over.
+TEST(XelmorScanStack, CompressedStackInChunksKilledAndResumed) {
+    const std::string out = OutDir("stack");
+    const std::string stack = StackFile() + "::" + kStackDataset;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(XELMOR_SCAN, XELMOR_SCAN, Pattern().c_str(), stack.c_str(), "--image-width", "160",
+              "--out", out.c_str(), "--jobs", "1", "--chunk", "0/2", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline &&
+           !(fs::exists(out) && ResultBytes(out).size() >= 2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the scan ended before it was killed";
+    const auto partial = Results(out);
+    ASSERT_GE(partial.size(), 2u);
+    ASSERT_LT(partial.size(), static_cast<std::size_t>(kStackFrames / 2));
+    for (const auto& [name, json] : partial)
+        EXPECT_TRUE(json.is_object() && json.contains("orient")) << name;
+
+    const std::string args =
+        Quote(Pattern()) + " " + Quote(stack) + " --image-width 160 --jobs 2 --out " + Quote(out);
+    const Outcome rest0 = RunProgram(XELMOR_SCAN, args + " --chunk 0/2");
+    ASSERT_EQ(rest0.exitCode, 0) << rest0.err;
+    const Outcome rest1 = RunProgram(XELMOR_SCAN, args + " --chunk 1/2");
+    ASSERT_EQ(rest1.exitCode, 0) << rest1.err;
+
+    const auto results = Results(out);
+    ASSERT_EQ(results.size(), static_cast<std::size_t>(kStackFrames));
+    for (int i = 0; i < kStackFrames; ++i) {
+        const nlohmann::json& r = results.at(StackName(i));
+        ASSERT_FALSE(r.contains("failure")) << i << ": " << r["failure"];
+        EXPECT_EQ(r["image"], StackName(i));
+        EXPECT_EQ(r["index"], i);
+        EXPECT_EQ(r["frame"], i);
+        EXPECT_EQ(r["source"], stack + "#" + std::to_string(i));
+        EXPECT_LT(
+            CubicMisorientationDeg(OrientOf(r), xelmor::ScanTrueOrientation(Scan(), StackPoint(i))),
+            kFoundDeg)
+            << i;
+    }
+    EXPECT_EQ(Strays(out), std::vector<std::string>{});
+    const auto table = Table(out + "/orientations.csv");
+    ASSERT_EQ(table.size(), static_cast<std::size_t>(kStackFrames + 1));
+    for (int i = 0; i < kStackFrames; ++i)
+        EXPECT_EQ(table[static_cast<std::size_t>(i) + 1][1], StackName(i));
+}
+
+// The list opened up: a stack without a frame index (by its dataset, or by the file's default
+// image) is its frames in order; a named frame, a single image, an unreadable file or a path
+// that does not exist stay one entry each; indices follow the new list and names tell every
+// frame apart.
+TEST(XelmorScanStack, StacksOpenedIntoTheirFrames) {
+    const std::string stack = StackFile();
+    const std::string point = ScanData() + "/" + ImageName(3);
+    const std::string missing = ::testing::TempDir() + "/no_such_scan.h5::/entry/data/data";
+    std::vector<xelmor::ScanEntry> entries;
+    for (const std::string& s : {point, stack + "::" + kStackDataset, stack + "#5", missing,
+                                 stack + "::/entry/no_such_data", stack})
+        entries.push_back({s, "", static_cast<int>(entries.size()), {}});
+    xelmor::OpenStacks(entries);
+    ASSERT_EQ(entries.size(),
+              static_cast<std::size_t>(1 + kStackFrames + 1 + 1 + 1 + kStackFrames));
+    std::vector<std::string> sources;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].index, static_cast<int>(i));
+        sources.push_back(entries[i].source);
+    }
+    std::vector<std::string> expected = {point};
+    for (int i = 0; i < kStackFrames; ++i)
+        expected.push_back(stack + "::" + kStackDataset + "#" + std::to_string(i));
+    expected.push_back(stack + "#5");
+    expected.push_back(missing);
+    expected.push_back(stack + "::/entry/no_such_data");
+    for (int i = 0; i < kStackFrames; ++i)
+        expected.push_back(stack + "#" + std::to_string(i));
+    EXPECT_EQ(sources, expected);
+    ASSERT_TRUE(entries[3].detector);
+    EXPECT_EQ(entries[3].detector->frame, 2);
+    EXPECT_EQ(entries[3].detector->dataset, kStackDataset);
+    EXPECT_EQ(entries[21].detector->frame, 5);
+    EXPECT_FALSE(entries[22].detector->frame);
+
+    // The same stack listed twice: its frames are told apart by their place in the list.
+    ASSERT_FALSE(xelmor::NameEntries(entries));
+    EXPECT_EQ(entries[0].name, ImageName(3));
+    EXPECT_EQ(entries[22].name, "no_such_scan.h5");
+    EXPECT_EQ(entries[23].name, "stack1.h5");
+    for (const auto& [at, frame] : {std::pair{3, 2}, std::pair{21, 5}, std::pair{29, 5}}) {
+        const std::string& name = entries[static_cast<std::size_t>(at)].name;
+        EXPECT_EQ(name.rfind(std::to_string(at) + "_", 0), 0u) << name;
+        EXPECT_TRUE(name.size() > StackName(frame).size() &&
+                    name.compare(name.size() - StackName(frame).size(), std::string::npos,
+                                 StackName(frame)) == 0)
+            << name;
+    }
+
+    // Each frame read as the detector reader reads it; the one missing file says why.
+    xelmor::ScanFrameFiles files{xelmor::ScanFrameFiles::PictureReader{}};
+    const xelmor::Frame truth = xelmor::RenderScanFrame(Scan(), StackPoint(7));
+    for (std::size_t at : {std::size_t{8}, std::size_t{24 + 7}}) {
+        const xelmor::RecordedFrameRead read = files.Read(entries[at]);
+        ASSERT_TRUE(read.frame) << read.failure.text;
+        EXPECT_TRUE(read.frame->pixels == truth.pixels) << at;
+    }
+    const xelmor::RecordedFrameRead none = files.Read(entries[22]);
+    EXPECT_FALSE(none.frame);
+    EXPECT_NE(none.failure.text.find("no_such_scan.h5"), std::string::npos) << none.failure.text;
 }
 
 // Chunk 0 of 3 indexes exactly every third image from the first; chunks 1 and 2, run at the same
@@ -461,7 +629,7 @@ TEST_P(ScanListNames, UniqueResultNames) {
     const NameCase& c = GetParam();
     std::vector<xelmor::ScanEntry> entries;
     for (const std::string& s : c.sources)
-        entries.push_back({s, "", static_cast<int>(entries.size())});
+        entries.push_back({s, "", static_cast<int>(entries.size()), {}});
     const std::optional<std::string> failure = xelmor::NameEntries(entries);
     EXPECT_EQ(failure.value_or(""), c.failure);
     if (c.failure.empty()) {
