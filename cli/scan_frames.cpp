@@ -10,6 +10,31 @@ bool SameImage(const FrameName& a, const FrameName& b) {
     return a.file == b.file && a.dataset == b.dataset;
 }
 
+// Whether the detector reader reads `name` (as ForDetectorReader tells) and, if so, whether it
+// may be a stack that must be opened to count its frames. A single page of 8 or 16-bit grey
+// values, the common scan image, is told from its header alone and opened only when read.
+struct Kind {
+    bool detector = false;
+    bool mayBeStack = false;
+};
+
+Kind KindOf(const FrameName& name) {
+    if (!name.dataset.empty() || name.frame)
+        return {true, !name.frame};
+    switch (DetectFrameFormat(name.file)) {
+    case FrameFormat::Edf:
+    case FrameFormat::Hdf5:
+        return {true, true};
+    case FrameFormat::Tiff: {
+        const TiffKind tiff = ClassifyTiff(name.file);
+        return {tiff != TiffKind::Colour, tiff == TiffKind::DetectorGrey};
+    }
+    case FrameFormat::Unknown:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 void OpenStacks(std::vector<ScanEntry>& entries) {
@@ -17,12 +42,13 @@ void OpenStacks(std::vector<ScanEntry>& entries) {
     opened.reserve(entries.size());
     for (ScanEntry& entry : entries) {
         FrameName name = ParseFrameName(entry.source);
-        if (!ForDetectorReader(name)) {
+        const Kind kind = KindOf(name);
+        if (!kind.detector) {
             opened.push_back(std::move(entry));
             continue;
         }
         std::int64_t count = 1;
-        if (!name.frame) {
+        if (kind.mayBeStack) {
             Message failure;
             if (const std::unique_ptr<FrameFile> file = FrameFile::Open(name, failure))
                 count = file->Count();

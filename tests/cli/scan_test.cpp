@@ -338,21 +338,28 @@ TEST(XelmorScanStack, CompressedStackInChunksKilledAndResumed) {
         EXPECT_EQ(table[static_cast<std::size_t>(i) + 1][1], StackName(i));
 }
 
-// The list opened up: a stack without a frame index (by its dataset, or by the file's default
-// image) is its frames in order; a named frame, a single image, an unreadable file or a path
-// that does not exist stay one entry each; indices follow the new list and names tell every
-// frame apart.
+// The list opened up: a stack without a frame index (an HDF5 file by its dataset or by its
+// default image, a TIFF of two pages, an EDF file of two images) is its frames in order; a
+// named frame, a single image, an unreadable file or a path that does not exist stay one entry
+// each; indices follow the new list and names tell every frame apart.
 TEST(XelmorScanStack, StacksOpenedIntoTheirFrames) {
     const std::string stack = StackFile();
     const std::string point = ScanData() + "/" + ImageName(3);
     const std::string missing = ::testing::TempDir() + "/no_such_scan.h5::/entry/data/data";
+    const std::string pages = OutDir("pages") + ".tif", edf = OutDir("images") + ".edf";
+    const xelmor::Frame small = xelmor::Frame::Zero(8, 6, xelmor::PixelType::U32);
+    ASSERT_TRUE(xelmor::WriteBytes(
+        pages, xelmor::TiffBytes(
+                   {xelmor::TiffPageOf(small, false), xelmor::TiffPageOf(small, false)}, false)));
+    ASSERT_TRUE(xelmor::WriteBytes(edf, xelmor::EdfOfFrame(small, false, 1) +
+                                            xelmor::EdfOfFrame(small, false, 2)));
     std::vector<xelmor::ScanEntry> entries;
     for (const std::string& s : {point, stack + "::" + kStackDataset, stack + "#5", missing,
-                                 stack + "::/entry/no_such_data", stack})
+                                 stack + "::/entry/no_such_data", stack, pages, edf})
         entries.push_back({s, "", static_cast<int>(entries.size()), {}});
     xelmor::OpenStacks(entries);
     ASSERT_EQ(entries.size(),
-              static_cast<std::size_t>(1 + kStackFrames + 1 + 1 + 1 + kStackFrames));
+              static_cast<std::size_t>(1 + kStackFrames + 1 + 1 + 1 + kStackFrames + 2 + 2));
     std::vector<std::string> sources;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].index, static_cast<int>(i));
@@ -366,6 +373,9 @@ TEST(XelmorScanStack, StacksOpenedIntoTheirFrames) {
     expected.push_back(stack + "::/entry/no_such_data");
     for (int i = 0; i < kStackFrames; ++i)
         expected.push_back(stack + "#" + std::to_string(i));
+    for (const std::string& file : {pages, edf})
+        for (const char* frame : {"#0", "#1"})
+            expected.push_back(file + frame);
     EXPECT_EQ(sources, expected);
     ASSERT_TRUE(entries[3].detector);
     EXPECT_EQ(entries[3].detector->frame, 2);
@@ -378,6 +388,8 @@ TEST(XelmorScanStack, StacksOpenedIntoTheirFrames) {
     EXPECT_EQ(entries[0].name, ImageName(3));
     EXPECT_EQ(entries[22].name, "no_such_scan.h5");
     EXPECT_EQ(entries[23].name, "stack1.h5");
+    EXPECT_EQ(entries[45].name, fs::path(pages).filename().string() + "#1");
+    EXPECT_EQ(entries[46].name, fs::path(edf).filename().string() + "#0");
     for (const auto& [at, frame] : {std::pair{3, 2}, std::pair{21, 5}, std::pair{29, 5}}) {
         const std::string& name = entries[static_cast<std::size_t>(at)].name;
         EXPECT_EQ(name.rfind(std::to_string(at) + "_", 0), 0u) << name;
