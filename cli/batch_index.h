@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "cli/json_writer.h"
+#include "xelmor/core/lattice.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/core/params.h"
 #include "xelmor/index/indexing.h"
@@ -28,7 +29,17 @@ struct BatchIndexOutcome {
     std::optional<std::string> failure;
     std::optional<IndexResult> indexed;
     std::optional<RefineResult> refined;
+    // A neighbour's orientation tried before the search: the peaks its refinement matched (-1
+    // when none was tried or the refinement refused) and whether it was taken, the search then
+    // skipped.
+    int previousMatched = -1;
+    bool fromPrevious = false;
 };
+
+// A neighbour's orientation is taken for an image when its refinement matches at least this
+// share of the image's peaks (and at least the indexing's minimum for a solution): the share at
+// which the search itself may stop early.
+inline constexpr double kPreviousAcceptShare = 0.5;
 
 // Reads a --refine list such as "orient,distance,shift" into the options: the orientation is
 // always refined, the others only when named. A failure names what could not be read.
@@ -43,6 +54,17 @@ std::optional<std::string> ParseRefineList(std::string_view list, RefineOptions&
 BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
                                  const BatchIndexOptions& options,
                                  const SearchProgress& progress = {});
+
+// As IndexAndRefine, trying first the orientation `previous` of a neighbouring image (a scan's
+// points near each other usually lie in one grain): the pattern of `p` is set to it (surface
+// and horizontal planes, rotations 0; p's detector) and refined with the options' refinement;
+// when that matches at least `acceptShare` of the peaks and at least the indexing's minimum for
+// a solution, it is the result and no search runs. Otherwise the peaks are indexed and refined
+// from scratch as IndexAndRefine does. Needs options.refine.
+BatchIndexOutcome IndexAndRefineFrom(CParameterSet& p, const PeakList& peaks,
+                                     const BatchIndexOptions& options, const Mat3& previous,
+                                     double acceptShare = kPreviousAcceptShare,
+                                     const SearchProgress& progress = {});
 
 // Adds "solutions" (best first) and "refined" to the pattern's JSON when the stages ran.
 void AddIndexJson(Json& value, const BatchIndexOutcome& outcome);

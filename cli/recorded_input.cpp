@@ -13,27 +13,6 @@
 
 namespace xelmor {
 
-namespace {
-
-// True when the detector reader reads the file: a frame or a dataset is named, or the file is an
-// EDF, an HDF5 or a grey TIFF file.
-bool ForDetectorReader(const FrameName& name) {
-    if (!name.dataset.empty() || name.frame)
-        return true;
-    switch (DetectFrameFormat(name.file)) {
-    case FrameFormat::Edf:
-    case FrameFormat::Hdf5:
-        return true;
-    case FrameFormat::Tiff:
-        return ClassifyTiff(name.file) != TiffKind::Colour;
-    case FrameFormat::Unknown:
-        break;
-    }
-    return false;
-}
-
-} // namespace
-
 RecordedFrameRead ReadRecordedFrame(const std::string& text) {
     RecordedFrameRead r;
     const FrameName name = ParseFrameName(text);
@@ -56,9 +35,8 @@ RecordedFrameRead ReadRecordedFrame(const std::string& text) {
     if (!r.frame)
         r.failure = RecordedImageFailure(file);
 #else
-    r.failure = MakeMessage("--recorded: " + name.file +
-                                " is no TIFF, EDF or HDF5 file, and this xelmor-sim was built "
-                                "without Qt's image readers for other pictures.",
+    r.failure = MakeMessage(name.file + " is no TIFF, EDF or HDF5 file, and this program was built "
+                                        "without Qt's image readers for other pictures.",
                             MsgIcon::Stop);
 #endif
     return r;

@@ -226,6 +226,21 @@ FrameFormat DetectFrameFormat(const std::string& path) {
     return bytes ? FormatOfBytes(*bytes) : FrameFormat::Unknown;
 }
 
+bool ForDetectorReader(const FrameName& name) {
+    if (!name.dataset.empty() || name.frame)
+        return true;
+    switch (DetectFrameFormat(name.file)) {
+    case FrameFormat::Edf:
+    case FrameFormat::Hdf5:
+        return true;
+    case FrameFormat::Tiff:
+        return ClassifyTiff(name.file) != TiffKind::Colour;
+    case FrameFormat::Unknown:
+        break;
+    }
+    return false;
+}
+
 FrameFile::FrameFile(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
 FrameFile::~FrameFile() = default;
 

@@ -50,6 +50,11 @@ enum class TiffKind {
 };
 TiffKind ClassifyTiff(const std::string& path);
 
+// True when the detector reader takes the image `name` names: a dataset or a frame is named, or
+// the file is an EDF, an HDF5 or a grey TIFF file. The programs decode other pictures (BMP, PNG,
+// JPEG, colour TIFF) with Qt's image readers.
+bool ForDetectorReader(const FrameName& name);
+
 // The largest frame the reader allocates, pixels (16384 x 16384), and the largest side.
 inline constexpr std::int64_t kMaxFramePixels = std::int64_t{1} << 28;
 inline constexpr std::int64_t kMaxFrameSide = std::int64_t{1} << 20;
