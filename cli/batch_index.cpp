@@ -1,5 +1,6 @@
 #include "cli/batch_index.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -239,6 +240,37 @@ BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
         ApplyRefinement(p, refined);
         out.refined = std::move(refined);
     }
+    return out;
+}
+
+BatchIndexOutcome IndexAndRefineFrom(CParameterSet& p, const PeakList& peaks,
+                                     const BatchIndexOptions& options, const Mat3& previous,
+                                     double acceptShare, const SearchProgress& progress) {
+    int previousMatched = -1;
+    if (const std::optional<RowOrientation> planes = SurfaceAndHorizontalOf(previous);
+        planes && options.refine) {
+        CParameterSet start = p;
+        start.m_H = planes->H, start.m_K = planes->K, start.m_L = planes->L;
+        start.m_h = planes->h, start.m_k = planes->k, start.m_l = planes->l;
+        start.m_Rot1 = start.m_Rot2 = start.m_Rot3 = 0;
+        RefineResult refined = RefinePattern(start, peaks, options.refinement);
+        if (!refined.message) {
+            previousMatched = refined.matched;
+            const double needed = std::max<double>(options.indexing.minMatched,
+                                                   acceptShare * static_cast<double>(peaks.size()));
+            if (refined.matched >= needed) {
+                ApplyRefinement(start, refined);
+                p = std::move(start);
+                BatchIndexOutcome out;
+                out.refined = std::move(refined);
+                out.previousMatched = previousMatched;
+                out.fromPrevious = true;
+                return out;
+            }
+        }
+    }
+    BatchIndexOutcome out = IndexAndRefine(p, peaks, options, progress);
+    out.previousMatched = previousMatched;
     return out;
 }
 

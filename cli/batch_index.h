@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/json_writer.h"
+#include "xelmor/core/lattice.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/core/params.h"
 #include "xelmor/index/grains.h"
@@ -41,7 +42,17 @@ struct BatchIndexOutcome {
     std::vector<std::string> phaseNames;
     // Messages that did not stop the work (a later grain that could not be refined).
     std::vector<std::string> notes;
+    // A neighbour's orientation tried before the search: the peaks its refinement matched (-1
+    // when none was tried or the refinement refused) and whether it was taken, the search then
+    // skipped.
+    int previousMatched = -1;
+    bool fromPrevious = false;
 };
+
+// A neighbour's orientation is taken for an image when its refinement matches at least this
+// share of the image's peaks (and at least the indexing's minimum for a solution): the share at
+// which the search itself may stop early.
+inline constexpr double kPreviousAcceptShare = 0.5;
 
 // Reads the further phases' crystal files (.struct or .cif) into phases of the pattern `p`,
 // each named by its file name. A failure is the reader's message naming the file.
@@ -63,6 +74,17 @@ BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
                                  const BatchIndexOptions& options,
                                  const SearchProgress& progress = {},
                                  const std::string& phaseName = {});
+
+// As IndexAndRefine, trying first the orientation `previous` of a neighbouring image (a scan's
+// points near each other usually lie in one grain): the pattern of `p` is set to it (surface
+// and horizontal planes, rotations 0; p's detector) and refined with the options' refinement;
+// when that matches at least `acceptShare` of the peaks and at least the indexing's minimum for
+// a solution, it is the result and no search runs. Otherwise the peaks are indexed and refined
+// from scratch as IndexAndRefine does. Needs options.refine.
+BatchIndexOutcome IndexAndRefineFrom(CParameterSet& p, const PeakList& peaks,
+                                     const BatchIndexOptions& options, const Mat3& previous,
+                                     double acceptShare = kPreviousAcceptShare,
+                                     const SearchProgress& progress = {});
 
 // Adds "solutions" (best first), "refined" (and "strain" with the cell's shape refined) and
 // "grains" to the pattern's JSON when the stages ran.

@@ -33,9 +33,9 @@
 #include "xelmor/index/peak_file.h"
 #include "xelmor/index/peak_search.h"
 
+#include "cli/recorded_input.h"
 #ifdef XELMOR_SIM_IMAGE
 #include "cli/image_output.h"
-#include "cli/recorded_input.h"
 #endif
 
 namespace xelmor {
@@ -399,8 +399,9 @@ Failure LoadObservedPeaks(const Options& o, const SimulationResult& r, PeakList&
         peaks = std::move(read.peaks);
         return {};
     }
-#ifdef XELMOR_SIM_IMAGE
     const RecordedFrameRead read = ReadRecordedFrame(o.recorded);
+    for (const Message& note : read.notes)
+        std::cerr << note.text << '\n';
     if (!read.frame)
         return read.failure.text;
     const FramePlacement placement{*o.imageWidth, r.runShiftX / 10, r.runShiftY / 10};
@@ -414,10 +415,6 @@ Failure LoadObservedPeaks(const Options& o, const SimulationResult& r, PeakList&
             << '\n';
     peaks = std::move(found.peaks);
     return {};
-#else
-    (void)r;
-    return "--recorded: this xelmor-sim was built without Qt's image readers.";
-#endif
 }
 
 Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Options& o,
@@ -563,11 +560,12 @@ int Run(int argc, char** argv) {
             ->option_text("FILE.peaks");
     CLI::Option* recorded =
         app.add_option("--recorded", o.recorded,
-                       "find the observed peaks on this recorded image (8- or 16-bit grey BMP, "
-                       "PNG, JPEG or TIFF), placed as the view shows it; adds \"peaks\" to the "
-                       "JSON")
+                       "find the observed peaks on this recorded image, placed as the view shows "
+                       "it: a grey BMP, PNG or JPEG, a TIFF (8, 16, 32-bit or real; MarCCD), an "
+                       "EDF or an HDF5/NeXus file; FILE.h5::/entry/data/data names a dataset, "
+                       "#N its frame N (from 0); adds \"peaks\" to the JSON")
             ->excludes(peakFile)
-            ->option_text("IMAGE");
+            ->option_text("FILE[::PATH][#N]");
     app.add_option("--image-width", o.imageWidth, "real width of the recorded image")
         ->needs(recorded)
         ->option_text("MM");

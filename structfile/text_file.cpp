@@ -1,8 +1,10 @@
 #include "structfile/text_file.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace xelmor {
@@ -21,14 +23,18 @@ fs::path PathFromUtf8(const std::string& path) {
     return fs::path(u8);
 }
 
-// A name in the target's folder that no file has yet, for the temporary copy.
+// A name in the target's folder that no file has yet, for the temporary copy. Threads that save
+// at once draw different counts, and processes (the tasks of a cluster job writing into one
+// folder) different salts.
 fs::path TemporaryBeside(const fs::path& target) {
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
+    static const unsigned long long salt = std::random_device{}();
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     fs::path candidate;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const unsigned long long tag = (ticks + ++counter * 0x9E3779B97F4A7C15ull) & 0xFFFFFFFFull;
+        const unsigned long long tag =
+            (ticks + salt + ++counter * 0x9E3779B97F4A7C15ull) & 0xFFFFFFFFull;
         fs::path name = target.filename();
         name += ".~" + std::to_string(tag) + ".tmp";
         candidate = target.parent_path() / name;

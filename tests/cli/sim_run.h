@@ -1,5 +1,6 @@
-// Running xelmor-sim as a user runs it, for the batch simulator's tests: the program with its
-// arguments, what it printed and its exit code; the test data and temporary files.
+// Running xelmor-sim (or another of the batch programs) as a user runs it, for their tests: the
+// program with its arguments, what it printed and its exit code; the test data and temporary
+// files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -27,13 +28,13 @@ inline std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-// Runs xelmor-sim with the arguments (already quoted for the shell). Its standard error goes to
+// Runs a program with the arguments (already quoted for the shell). Its standard error goes to
 // a file of this process and call alone, since ctest runs tests side by side.
-inline Outcome Sim(const std::string& args) {
+inline Outcome RunProgram(const std::string& program, const std::string& args) {
     static std::atomic<int> calls{0};
     const std::string err = ::testing::TempDir() + "/xelmor_sim_stderr_" +
                             std::to_string(getpid()) + "_" + std::to_string(++calls) + ".txt";
-    const std::string cmd = std::string("'") + XELMOR_SIM + "' " + args + " 2>'" + err + "'";
+    const std::string cmd = "'" + program + "' " + args + " 2>'" + err + "'";
     Outcome o;
     FILE* pipe = popen(cmd.c_str(), "r");
     if (pipe == nullptr)
@@ -47,6 +48,11 @@ inline Outcome Sim(const std::string& args) {
     o.err = Slurp(err);
     std::remove(err.c_str());
     return o;
+}
+
+// Runs xelmor-sim with the arguments (already quoted for the shell).
+inline Outcome Sim(const std::string& args) {
+    return RunProgram(XELMOR_SIM, args);
 }
 
 // A file of the test data's sim folder, quoted for the shell.

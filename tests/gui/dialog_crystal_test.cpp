@@ -170,6 +170,26 @@ private slots:
         QCOMPARE(p.m_Isat, -1.0);
     }
 
+    // After an import the focus is on OK and Enter confirms the dialog instead of importing again.
+    void enterAfterImportConfirms() {
+        test::MessageRecorder messages;
+        test::FileScript files;
+        files.paths.push_back(SiliconFile());
+        CParameterSet p;
+        p.m_Wavelength = {0.5, 1.0};
+        p.m_Intensity = {1.0, 1.0};
+        test::DialogScript script([](QDialog& d) {
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            Press(d, "id1105");
+            QCOMPARE(FocusId(), QStringLiteral("id1"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        QString dir;
+        QVERIFY(RunCrystalDialog(nullptr, p, dir, QStringLiteral("/prog")));
+        QCOMPARE(files.requests.size(), std::size_t{1});
+        QCOMPARE(p.m_strCrystalName, std::string("Silicon"));
+    }
+
     // A CIF file, chosen by its extension in any case, gives the full cell; "Save as..." writes
     // it as a structure file.
     void importCifFileTakesOverTheFullCell() {

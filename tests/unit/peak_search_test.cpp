@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <string>
@@ -149,8 +150,51 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"scan8", PixelType::U8, false, SpotPolarity::Automatic},
                       FrameCase{"film8", PixelType::U8, true, SpotPolarity::Automatic},
                       FrameCase{"film8_told", PixelType::U8, true, SpotPolarity::Dark},
-                      FrameCase{"ccd16_told", PixelType::U16, false, SpotPolarity::Bright}),
+                      FrameCase{"ccd16_told", PixelType::U16, false, SpotPolarity::Bright},
+                      // Detector frames of 32-bit counts and of reals: the same counts.
+                      FrameCase{"ccd32", PixelType::U32, false, SpotPolarity::Automatic},
+                      FrameCase{"ccd_float", PixelType::F32, false, SpotPolarity::Automatic}),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return info.param.name; });
+
+// A real-valued frame marks pixels that measured nothing (a detector's gaps, masked pixels) as NaN
+// or infinite: the search reads past them and finds the spots as on the whole frame.
+TEST(PeakSearchTest, UnmeasuredPixelsOfARealFrameAreNoSpots) {
+    const FrameCase c{"ccd_float", PixelType::F32, false, SpotPolarity::Automatic};
+    const SyntheticFrameSettings s = FrameSettings(c);
+    const PeakList truth = RandomSpots(s, 40, IntensityRange(c), 5);
+    Frame frame = RenderSyntheticFrame(truth, s);
+    const PeakSearchResult whole = SearchPeaks(frame.View(), s.placement);
+    auto& p = std::get<std::vector<float>>(frame.pixels);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    // A gap of 3 columns at the left edge, a row of NaN and a lone infinite pixel, kept away
+    // from the spots.
+    std::vector<bool> nearSpot(p.size(), false);
+    for (const ObservedPeak& t : truth) {
+        const FramePlacement::Point q = s.placement.ToPixels(t.x, t.y, s.width, s.height);
+        for (int y = static_cast<int>(q.y) - 8; y <= static_cast<int>(q.y) + 8; ++y)
+            for (int x = static_cast<int>(q.x) - 8; x <= static_cast<int>(q.x) + 8; ++x)
+                if (x >= 0 && y >= 0 && x < s.width && y < s.height)
+                    nearSpot[static_cast<std::size_t>(y) * s.width + x] = true;
+    }
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * s.width + x;
+            if (!nearSpot[i] && (x < 3 || y == 200))
+                p[i] = nan;
+        }
+    for (std::size_t i = 1000; i < p.size(); ++i)
+        if (!nearSpot[i]) {
+            p[i] = inf;
+            break;
+        }
+    const PeakSearchResult r = SearchPeaks(frame.View(), s.placement);
+    ASSERT_EQ(r.peaks.size(), whole.peaks.size());
+    for (std::size_t i = 0; i < r.peaks.size(); ++i) {
+        EXPECT_NEAR(r.peaks[i].x, whole.peaks[i].x, 1e-3);
+        EXPECT_NEAR(r.peaks[i].y, whole.peaks[i].y, 1e-3);
+    }
+}
 
 TEST(PeakSearchTest, PureNoiseGivesHardlyAnyPeaks) {
     // Eight frames of a million pixels each, 16-bit and 8-bit, without a spot.

@@ -1,11 +1,14 @@
-// The tables a run precomputes must answer exactly what the plain computations answer.
+// The tables a run precomputes must answer exactly what the plain computations answer; the
+// worker pool that shares a run out.
 #include "xelmor/core/simulation_tables.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "xelmor/core/form_factors.h"
 #include "xelmor/core/intensity.h"
@@ -76,6 +79,29 @@ TEST(SimulationTables, WorkerPoolRunsTheJobEverywhereEveryTime) {
         ASSERT_EQ(calls.load(), pool.Threads());
         ASSERT_EQ(sum.load(), 4950);
     }
+}
+
+// A pool made on a thread that carries its own share of a larger job runs on that thread
+// alone, while the scope lives (scopes nest) and on that thread only; the job still runs once.
+TEST(SimulationTables, SingleThreadScopeKeepsPoolsToTheirThread) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    EXPECT_EQ(WorkerPool().Threads(), cores);
+    {
+        const SingleThreadScope outer;
+        {
+            const SingleThreadScope inner;
+            EXPECT_EQ(WorkerPool().Threads(), 1);
+        }
+        WorkerPool pool;
+        EXPECT_EQ(pool.Threads(), 1);
+        int calls = 0;
+        pool.Run([&] { ++calls; });
+        EXPECT_EQ(calls, 1);
+        int elsewhere = 0;
+        std::thread([&] { elsewhere = WorkerPool().Threads(); }).join();
+        EXPECT_EQ(elsewhere, cores);
+    }
+    EXPECT_EQ(WorkerPool().Threads(), cores);
 }
 
 } // namespace

@@ -47,11 +47,15 @@ constexpr std::array kCommands{
 
     CommandEntry{ID_IMPORT_IMAGE, O::View, kImport, nullptr, "Import &Recorded Laue Image..."},
     CommandEntry{ID_IMPORT_DATA_PATTERN, O::Doc, kImport, nullptr, "Import &Data Pattern..."},
+    CommandEntry{ID_IMAGE_DISPLAY, O::Frame, kImport, nullptr, "Recorded &Image Display...",
+                 nullptr, true},
 
     CommandEntry{ID_VIEW_CROSSLINE, O::View, kView, nullptr, "Show &Crossline"},
     CommandEntry{ID_VIEW_SPOT000, O::View, kView, nullptr, "&Show Spot 000"},
     CommandEntry{ID_SHOW_CONTROL_PANEL, O::Frame, kView, nullptr, "Show Control &Panel", nullptr,
                  true},
+    CommandEntry{ID_VIEW_PEAKS, O::View, kView, nullptr, "Found Pea&ks", nullptr, true},
+    CommandEntry{ID_VIEW_RESIDUALS, O::View, kView, nullptr, "&Residuals"},
 
     CommandEntry{ID_ANGLE_PLANES, O::Frame, kTools, nullptr, "&Angle between Planes..."},
     CommandEntry{ID_STRUCTURE_FACTOR, O::Doc, kTools, nullptr, "Structure &Factor... "},
@@ -60,6 +64,12 @@ constexpr std::array kCommands{
                  true},
     CommandEntry{ID_WULFF_NET, O::None, kTools, nullptr,
                  "&Stereographic Projection (Wulff net)...", nullptr, true},
+    CommandEntry{ID_FIND_SPOTS, O::View, kTools, nullptr, "Fin&d Spots", nullptr, true},
+    CommandEntry{ID_LOAD_PEAKS, O::Doc, kTools, nullptr, "&Load Peaks..."},
+    CommandEntry{ID_SAVE_PEAKS, O::Doc, kTools, nullptr, "Sa&ve Peaks..."},
+    CommandEntry{ID_AUTO_INDEX, O::Frame, kTools, nullptr, "Auto &Index...", nullptr, true},
+    CommandEntry{ID_REFINE, O::Frame, kTools, nullptr, "&Refine..."},
+    CommandEntry{ID_TAKE_BACK_REFINEMENT, O::Frame, kTools, nullptr, "Take &Back Refinement"},
 
     CommandEntry{ID_APP_ABOUT, O::App, kHelp, nullptr, "&About Xelmor..."},
     CommandEntry{ID_HELP_TOPICS, O::None, kHelp, nullptr, "&Help Topics"},

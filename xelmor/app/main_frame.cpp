@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -19,10 +21,15 @@
 #include "xelmor/dialogs/dlg_sel_spot.h"
 #include "xelmor/dialogs/dlg_unit_convert.h"
 #include "xelmor/doc/xelmor_doc.h"
+#include "xelmor/index/index_texts.h"
 #include "xelmor/panel/full_control_bar.h"
+#include "xelmor/tools/dlg_auto_index.h"
+#include "xelmor/tools/dlg_image_display.h"
 #include "xelmor/tools/dlg_lut.h"
+#include "xelmor/tools/dlg_refine.h"
 #include "xelmor/ui/commands.h"
 #include "xelmor/ui/seams.h"
+#include "xelmor/ui/tool_placement.h"
 #include "xelmor/view/xelmor_view.h"
 
 namespace xelmor {
@@ -64,7 +71,7 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     CParameterSet* params = &app.m_Params;
 
     // The stored placement describes the outer window, frame and title bar included.
-    const FramePlacement place = ReadFramePlacement(app.Settings());
+    const MainFramePlacement place = ReadFramePlacement(app.Settings());
     if (place.maximised) {
         setWindowState(Qt::WindowMaximized);
     } else {
@@ -109,6 +116,7 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     m_pUnitConvert->hide();
     m_pView->SetSelectionTargets(m_pBar, m_pSelSpot, m_pLUT);
 
+    CreateIndexTools();
     BuildMenus();
 
     connect(m_pDoc, &CXelmorDoc::TitleChanged, this, &CMainFrame::OnTitleChanged);
@@ -123,6 +131,17 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     connect(m_pDoc, &CXelmorDoc::SelectionCleared, m_pBar, &CFullControlBar::ClearSelectedSpot);
     connect(m_pDoc, &CXelmorDoc::SelectionCleared, m_pSelSpot, &CDlgSelSpot::Clear);
     connect(m_pDock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });
+    connect(m_pDoc, &CXelmorDoc::PeaksChanged, this, [this] {
+        m_pLUT->OnPeaksChanged();
+        UpdateCommandUI();
+    });
+    connect(m_pDoc, &CXelmorDoc::PeakMatchChanged, this, &CMainFrame::ShowPeakStatus);
+    // A new or opened document has nothing of the last refinement to take back, and may have
+    // lost its recorded image.
+    connect(m_pDoc, &CXelmorDoc::ParametersChanged, this, [this] {
+        m_pRefine->Forget();
+        m_pImageDisplay->SetFrame(m_pDoc->m_pBackFrame, m_pDoc->m_strBackFile);
+    });
     OnTitleChanged(m_pDoc->Title());
 
     // The frame's size is known once the window system has shown it.
@@ -138,6 +157,115 @@ CMainFrame::~CMainFrame() {
     disconnect(m_pDoc, nullptr, this, nullptr);
     if (QWindow* window = windowHandle())
         window->removeEventFilter(this);
+}
+
+void CMainFrame::CreateIndexTools() {
+    m_IndexSettings = ReadIndexWindowSettings(m_app.Settings());
+    CParameterSet* params = &m_app.m_Params;
+    m_pView->SetIndexSettings(&m_IndexSettings);
+    m_pDoc->SetMatchRadius(m_IndexSettings.matchRadiusMm);
+
+    IndexHooks hooks;
+    hooks.checkInputs = [this] { return m_pBar->CheckInputs(); };
+    hooks.peaks = [this] { return &m_pDoc->Peaks(); };
+    hooks.findSpots = [this] { return m_pView->FindSpots(); };
+    hooks.simulate = [this](const std::function<void(CParameterSet&)>& change) {
+        return SimulateWith(change);
+    };
+
+    // The tool windows stay hidden until asked for and keep their contents while hidden.
+    m_pImageDisplay = new CDlgImageDisplay(&m_IndexSettings, &m_app.Settings(), this);
+    m_pImageDisplay->hide();
+    connect(m_pImageDisplay, &CDlgImageDisplay::LevelsChanged, this,
+            [this] { m_pView->SetDisplayLevels(m_pImageDisplay->Levels()); });
+    connect(m_pImageDisplay, &CDlgImageDisplay::PeakLookChanged, this,
+            [this] { OnCommand(ID_INVALIDATE_VIEW); });
+    connect(m_pImageDisplay, &CDlgImageDisplay::FindSpotsRequested, this,
+            [this] { OnCommand(ID_FIND_SPOTS); });
+    connect(m_pView, &CXelmorView::RecordedImageChanged, this, [this] {
+        m_pImageDisplay->SetFrame(m_pDoc->m_pBackFrame, m_pDoc->m_strBackFile);
+        UpdateCommandUI();
+    });
+
+    m_pAutoIndex = new CDlgAutoIndex(params, &m_IndexSettings, &m_app.Settings(), this);
+    m_pAutoIndex->hide();
+    m_pAutoIndex->SetHooks(hooks);
+    connect(m_pAutoIndex, &CDlgAutoIndex::RefineRequested, this, [this] { OnCommand(ID_REFINE); });
+    connect(m_pAutoIndex, &CDlgAutoIndex::OptionsChanged, this,
+            [this] { m_pDoc->SetMatchRadius(m_IndexSettings.matchRadiusMm); });
+    // The solution on show is judged by its residuals.
+    connect(m_pAutoIndex, &CDlgAutoIndex::SolutionsListed, this, [this] {
+        m_pView->ShowResiduals(true);
+        UpdateCommandUI();
+    });
+
+    m_pRefine = new CDlgRefine(params, &m_IndexSettings, &m_app.Settings(), this);
+    m_pRefine->hide();
+    m_pRefine->SetHooks(hooks);
+    connect(m_pRefine, &CDlgRefine::StateChanged, this, [this] { UpdateCommandUI(); });
+
+    m_pLUT->SetPeakSource([this] { return &m_pDoc->Peaks(); },
+                          [this] { return m_IndexSettings.matchRadiusMm; });
+}
+
+void CMainFrame::ShowTool(QWidget* tool) {
+    const char* placed = "xelmorToolPlaced";
+    if (!tool->property(placed).toBool()) {
+        QList<QRect> taken;
+        for (QWidget* other :
+             std::initializer_list<QWidget*>{m_pImageDisplay, m_pAutoIndex, m_pRefine, m_pLUT})
+            if (other != tool && other->isVisible())
+                taken << other->frameGeometry();
+        PlaceBesideFilm(tool, this, m_pView->FilmOnScreen(), taken);
+        tool->setProperty(placed, true);
+    }
+    tool->show();
+    tool->raise();
+    tool->activateWindow();
+}
+
+bool CMainFrame::SimulateWith(const std::function<void(CParameterSet&)>& change) {
+    if (!m_pBar->CheckInputs())
+        return false;
+    CParameterSet& p = m_app.m_Params;
+    const CParameterSet before = p;
+    change(p);
+    m_pBar->ValuesToControls();
+    bool cancelled = false;
+    const QMetaObject::Connection heard =
+        connect(m_pDoc, &CXelmorDoc::RunCancelled, this, [&cancelled] { cancelled = true; });
+    m_pBar->OnUpdateBar();
+    disconnect(heard);
+    if (cancelled) {
+        p = before;
+        m_pBar->ValuesToControls();
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::ShowPeakStatus() {
+    const PeakList& peaks = m_pDoc->Peaks();
+    const QString count =
+        peaks.empty() ? QString() : QString::fromStdString(PeakCountText(peaks.size()));
+    m_pImageDisplay->SetPeakCount(count);
+    if (peaks.empty() && !m_pPeakStatus)
+        return;
+    if (!m_pPeakStatus) {
+        // The status bar appears with the first peaks.
+        m_pPeakStatus = new QLabel(this);
+        m_pPeakStatus->setObjectName(QStringLiteral("peakStatus"));
+        m_pResidualStatus = new QLabel(this);
+        m_pResidualStatus->setObjectName(QStringLiteral("residualStatus"));
+        statusBar()->addWidget(m_pPeakStatus);
+        statusBar()->addWidget(m_pResidualStatus, 1);
+    }
+    m_pPeakStatus->setText(count);
+    const MatchResult* match = m_pDoc->PeakMatch();
+    m_pResidualStatus->setText(match && !m_pDoc->Spots().empty()
+                                   ? QString::fromStdString(ResidualText(*match))
+                                   : QString());
+    statusBar()->setVisible(!peaks.empty());
 }
 
 void CMainFrame::BuildMenus() {
@@ -184,7 +312,8 @@ void CMainFrame::BuildMenus() {
         action->setObjectName(QStringLiteral("id%1").arg(id));
         if (e.shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(e.shortcut)));
-        if (FindColor(kSpotColors, id) || FindColor(kFontColors, id))
+        if (FindColor(kSpotColors, id) || FindColor(kFontColors, id) || id == ID_VIEW_PEAKS ||
+            id == ID_VIEW_RESIDUALS)
             action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions[id] = action;
@@ -233,6 +362,10 @@ bool CMainFrame::IsEnabled(int id) const {
         return m_app.m_bStarted == 1 && !m_pDoc->Spots().empty();
     case ID_SHOW_CONTROL_PANEL:
         return m_pDock->isHidden();
+    case ID_SAVE_PEAKS:
+        return !m_pDoc->Peaks().empty();
+    case ID_TAKE_BACK_REFINEMENT:
+        return m_pRefine && m_pRefine->CanTakeBack();
     default:
         break;
     }
@@ -255,6 +388,10 @@ void CMainFrame::UpdateCommandUI() {
         Action(c.id)->setChecked(p.m_SpotColor == c.color);
     for (const ColorItem& c : kFontColors)
         Action(c.id)->setChecked(p.m_FontColor == c.color);
+    if (QAction* a = Action(ID_VIEW_PEAKS))
+        a->setChecked(m_pView->PeaksShown());
+    if (QAction* a = Action(ID_VIEW_RESIDUALS))
+        a->setChecked(m_pView->ResidualsShown());
 }
 
 CommandOwner CMainFrame::OnCommand(int id) {
@@ -270,6 +407,9 @@ CommandOwner CMainFrame::OnCommand(int id) {
         break;
     case CommandOwner::Doc:
         m_pDoc->OnCommand(id, this);
+        // Peaks read from a file are shown.
+        if (id == ID_LOAD_PEAKS && !m_pDoc->Peaks().empty())
+            m_pView->ShowPeaks(true);
         break;
     case CommandOwner::View:
         m_pView->OnCommand(id);
@@ -319,6 +459,19 @@ void CMainFrame::OnFrameCommand(int id) {
         break;
     case ID_FOCUS_LUT:
         m_pLUT->FocusTable();
+        break;
+    case ID_IMAGE_DISPLAY:
+        ShowTool(m_pImageDisplay);
+        break;
+    case ID_AUTO_INDEX:
+        ShowTool(m_pAutoIndex);
+        m_pAutoIndex->SearchIfStale();
+        break;
+    case ID_REFINE:
+        ShowTool(m_pRefine);
+        break;
+    case ID_TAKE_BACK_REFINEMENT:
+        m_pRefine->TakeBack();
         break;
     case ID_INTENSITY_MODEL: {
         CDlgEquation dialog(this);
@@ -399,11 +552,11 @@ void CMainFrame::OnTitleChanged(const QString& title) {
     setWindowTitle(FrameTitle(title));
 }
 
-FramePlacement CMainFrame::CurrentPlacement() {
+MainFramePlacement CMainFrame::CurrentPlacement() {
     // A minimised window is restored first, so that its normal rectangle is the one stored.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    FramePlacement place;
+    MainFramePlacement place;
     if (isMaximized()) {
         place.maximised = true;
         return place;

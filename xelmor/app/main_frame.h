@@ -6,18 +6,24 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <functional>
 #include <map>
 
 #include "xelmor/app/command_table.h"
+#include "xelmor/files/index_window_settings.h"
 #include "xelmor/files/settings_values.h"
 
 class QAction;
 class QDockWidget;
+class QLabel;
 class QMenu;
 
 namespace xelmor {
 
+class CDlgAutoIndex;
+class CDlgImageDisplay;
 class CDlgLUT;
+class CDlgRefine;
 class CDlgSelSpot;
 class CDlgUnitConvert;
 class CFullControlBar;
@@ -52,10 +58,21 @@ public:
     CDlgSelSpot* SelSpotDialog() const { return m_pSelSpot; }
     CDlgLUT* LookUpTable() const { return m_pLUT; }
     CDlgUnitConvert* UnitConverter() const { return m_pUnitConvert; }
+    // The windows of indexing a recorded image.
+    CDlgImageDisplay* ImageDisplay() const { return m_pImageDisplay; }
+    CDlgAutoIndex* AutoIndex() const { return m_pAutoIndex; }
+    CDlgRefine* RefineWindow() const { return m_pRefine; }
+    // How peaks are drawn and the indexing options, kept in the settings.
+    IndexWindowSettings& IndexSettings() { return m_IndexSettings; }
+
+    // Changes the parameter set, shows it in the control panel and simulates it; when the user
+    // cancels the run, the parameter set and the panel go back to what they were. False then,
+    // and when the inputs are missing (after their message).
+    bool SimulateWith(const std::function<void(CParameterSet&)>& change);
 
     // The placement the window would store now: maximised, or the outer rectangle of the
     // restored window.
-    FramePlacement CurrentPlacement();
+    MainFramePlacement CurrentPlacement();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -71,6 +88,11 @@ private:
     void OnIndexFont();
     void OnAnglePlanes();
     void OnUnitConversion();
+    void CreateIndexTools();
+    // Shows a tool window of the indexing, the first time where it is least in the film's way.
+    void ShowTool(QWidget* tool);
+    // The status bar's peak count and residuals, and the peak count of the display window.
+    void ShowPeakStatus();
     void SetSpotColor(int color);
     void SetFontColor(int color);
     void OnTitleChanged(const QString& title);
@@ -85,6 +107,12 @@ private:
     CDlgSelSpot* m_pSelSpot = nullptr;
     CDlgLUT* m_pLUT = nullptr;
     CDlgUnitConvert* m_pUnitConvert = nullptr;
+    IndexWindowSettings m_IndexSettings;
+    CDlgImageDisplay* m_pImageDisplay = nullptr;
+    CDlgAutoIndex* m_pAutoIndex = nullptr;
+    CDlgRefine* m_pRefine = nullptr;
+    QLabel* m_pPeakStatus = nullptr;     // the status bar's peak count
+    QLabel* m_pResidualStatus = nullptr; // and the match of the peaks to the spots
     std::map<int, QAction*> m_actions;
     QMenu* m_pFileMenu = nullptr;
     QAction* m_pRecentAnchor = nullptr; // the separator after the recent documents

@@ -2,8 +2,25 @@
 
 namespace xelmor {
 
+namespace {
+// The SingleThreadScope objects living on this thread.
+thread_local int t_singleThreadScopes = 0;
+} // namespace
+
+SingleThreadScope::SingleThreadScope() {
+    ++t_singleThreadScopes;
+}
+
+SingleThreadScope::~SingleThreadScope() {
+    --t_singleThreadScopes;
+}
+
+bool SingleThreadScope::Active() {
+    return t_singleThreadScopes > 0;
+}
+
 WorkerPool::WorkerPool() {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = SingleThreadScope::Active() ? 1 : std::thread::hardware_concurrency();
     for (unsigned i = 1; i < cores; ++i)
         workers_.emplace_back([this] { Loop(); });
 }

@@ -1,5 +1,7 @@
 // A few threads kept for splitting one synchronous computation: Run hands the same job to
-// every worker and to the caller and returns when all of them have finished it.
+// every worker and to the caller and returns when all of them have finished it. Work that is
+// already shared out over threads of its own (one image of a scan per thread) keeps the pools
+// made on those threads to the calling thread alone.
 #pragma once
 
 #include <condition_variable>
@@ -12,7 +14,8 @@ namespace xelmor {
 
 class WorkerPool {
 public:
-    // One worker fewer than the machine has cores (the caller is the last one).
+    // One worker fewer than the machine has cores (the caller is the last one); none while a
+    // SingleThreadScope lives on the calling thread.
     WorkerPool();
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
@@ -36,6 +39,21 @@ private:
     int busy_ = 0;
     bool stop_ = false;
     std::vector<std::thread> workers_;
+};
+
+// While an object lives, every WorkerPool made on its thread has no workers: the computations
+// that would share their work out run on that thread alone. Threads that each carry one piece
+// of a larger job set it, so that J of them keep J cores busy rather than J times the cores.
+// Scopes nest.
+class SingleThreadScope {
+public:
+    SingleThreadScope();
+    ~SingleThreadScope();
+    SingleThreadScope(const SingleThreadScope&) = delete;
+    SingleThreadScope& operator=(const SingleThreadScope&) = delete;
+
+    // True while a scope lives on the calling thread.
+    static bool Active();
 };
 
 } // namespace xelmor

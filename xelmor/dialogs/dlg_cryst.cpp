@@ -107,8 +107,11 @@ CDlgCryst::CDlgCryst(const StructureData& crystal, const QString& dirCrystal,
     m_pOk->setObjectName(QStringLiteral("id1"));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("id2"));
-    for (QPushButton* b : {saveAs, m_pOk, cancel, formatHelp})
+    for (QPushButton* b : {saveAs, cancel, formatHelp})
         b->setAutoDefault(false);
+    // A successful import moves the focus to OK; while OK has the focus, Enter presses OK (and
+    // not Import again, which would ask for another file).
+    m_pOk->setAutoDefault(true);
     connect(import, &QPushButton::clicked, this, &CDlgCryst::OnImport);
     connect(saveAs, &QPushButton::clicked, this, &CDlgCryst::OnSaveAs);
     connect(formatHelp, &QPushButton::clicked, this, &CDlgCryst::OnFormatHelp);

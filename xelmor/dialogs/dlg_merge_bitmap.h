@@ -8,20 +8,30 @@
 
 #include <memory>
 
+#include "structfile/message.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace xelmor {
+
+struct Frame;
+struct RecordedImage;
 
 class SettingsStore;
 
 // What the caller hands in: the current background's file name (without folder), pixel size and
 // real width in mm; an empty name, 0, 0 and 0 without a background.
+// A detector file also gives its full path and which frame of how many is shown (a count of 0:
+// a picture read by Qt's image readers).
 struct RecordedImageValues {
     QString fileName;
     int pixelWidth = 0, pixelHeight = 0;
     double realWidth = 0.0; // mm
+    QString path;
+    qint64 frameIndex = 0, frameCount = 0;
 };
 
 class CDlgMergeBitmap : public QDialog {
@@ -38,6 +48,8 @@ public:
     // The image this dialog decoded, if any; the caller takes it over.
     std::unique_ptr<QImage> TakeImage() { return std::move(m_pImage); }
     bool HasNewImage() const { return m_pImage != nullptr; }
+    // The grey values of the image this dialog decoded (for the spot search), if any.
+    std::shared_ptr<const Frame> TakeFrame() { return std::move(m_pValuesOfImage); }
 
     void accept() override;
 
@@ -45,10 +57,23 @@ private:
     void OnImport();
     void OnRemove();
     void ShowRealHeight();
+    // Imports a detector file: asks for the frame of a stack, then reads it; cancelling the
+    // question changes nothing.
+    void ImportDetectorFile(const QString& path);
+    // Another frame of the stack chosen in the frame box: read it in place of the shown one.
+    void OnFrameChanged(int frame);
+    // Takes `read` (the image and its grey values) as the dialog's image of `path`, frame
+    // `index` of `count`.
+    void TakeRead(RecordedImage read, const QString& path, qint64 index, qint64 count);
+    // The decoding failed: no image, no file name, and the message.
+    void ImportFailed(const Message& message);
+    // The frame row is shown for a stack only.
+    void ShowFrameRow();
 
     RecordedImageValues m_Values;
     double m_Aspect = 0.0;
     std::unique_ptr<QImage> m_pImage;
+    std::shared_ptr<const Frame> m_pValuesOfImage;
     SettingsStore* m_pSettings;
     QLineEdit* m_pFile;
     QLineEdit* m_pPixelWidth;
@@ -57,6 +82,9 @@ private:
     QLineEdit* m_pRealHeight;
     QPushButton* m_pImport;
     QPushButton* m_pRemove;
+    QLabel* m_pFrameLabel;
+    QSpinBox* m_pFrame;
+    QLabel* m_pFrameCount;
 };
 
 } // namespace xelmor

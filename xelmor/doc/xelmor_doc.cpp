@@ -10,6 +10,9 @@
 #include "xelmor/dialogs/dlg_merge.h"
 #include "xelmor/dialogs/dlg_struct_fact.h"
 #include "xelmor/files/settings.h"
+#include "xelmor/index/index_texts.h"
+#include "xelmor/index/match.h"
+#include "xelmor/index/peak_file.h"
 #include "xelmor/tools/lab_orientations.h"
 #include "xelmor/ui/commands.h"
 #include "xelmor/ui/run_progress.h"
@@ -69,11 +72,53 @@ void CXelmorDoc::ClearDocumentParts() {
     ClearMergeSlot(m_Merge1);
     ClearMergeSlot(m_Merge2);
     m_pBackImage.reset();
+    m_pBackFrame.reset();
     m_strBackFile.clear();
+    m_strBackPath.clear();
+    m_nBackFrame = m_nBackFrames = 0;
     m_BackPixelWidth = m_BackPixelHeight = 0;
     m_BackWidth = m_BackHeight = 0;
     m_nSelSpot = -1;
     emit SelectionCleared();
+    SetPeaks({});
+}
+
+void CXelmorDoc::SetPeaks(PeakList peaks, bool inverted) {
+    m_Peaks = std::move(peaks);
+    m_bPeaksInverted = inverted;
+    m_PeaksShiftX = m_Run.runShiftX / 10;
+    m_PeaksShiftY = m_Run.runShiftY / 10;
+    UpdatePeakMatch(true);
+}
+
+void CXelmorDoc::SetMatchRadius(double radiusMm) {
+    if (radiusMm == m_MatchRadiusMm)
+        return;
+    m_MatchRadiusMm = radiusMm;
+    UpdatePeakMatch();
+}
+
+void CXelmorDoc::UpdatePeakMatch(bool replaced) {
+    // The image, and the peaks on it, lie centred on the film centre: a run that shifted the
+    // film took them along.
+    const double dx = m_Run.runShiftX / 10 - m_PeaksShiftX;
+    const double dy = m_Run.runShiftY / 10 - m_PeaksShiftY;
+    const bool moved = (dx != 0 || dy != 0) && !m_Peaks.empty();
+    if (dx != 0 || dy != 0) {
+        for (ObservedPeak& p : m_Peaks) {
+            p.x += dx;
+            p.y += dy;
+        }
+        m_PeaksShiftX += dx;
+        m_PeaksShiftY += dy;
+    }
+    m_pPeakMatch.reset();
+    if (!m_Peaks.empty())
+        m_pPeakMatch = std::make_shared<const MatchResult>(
+            MatchPeaks(Spots(), m_Peaks, MatchOptions{m_MatchRadiusMm}));
+    if (replaced || moved)
+        emit PeaksChanged();
+    emit PeakMatchChanged();
 }
 
 void CXelmorDoc::ResetPattern() {
@@ -82,6 +127,7 @@ void CXelmorDoc::ResetPattern() {
         xelmor::ResetPattern(*m_pBar, m_Run, *m_pSettings, m_strProgramDir.toStdString());
     emit ParametersChanged();
     emit SpotCountChanged(QString());
+    UpdatePeakMatch();
     emit Updated();
     if (spectrum)
         ShowMessage(nullptr, *spectrum);
@@ -114,6 +160,7 @@ bool CXelmorDoc::OnUpdateBarToApp() {
     if (levelsShown)
         emit LevelsChanged();
     emit SpotCountChanged(QString::fromStdString(SpotCountText(static_cast<int>(Spots().size()))));
+    UpdatePeakMatch();
     emit Updated();
     return true;
 }
@@ -148,6 +195,7 @@ PatternOpenStatus CXelmorDoc::OpenDocument(const QString& path, QWidget* parent)
             emit LevelsChanged();
         emit SpotCountChanged(
             QString::fromStdString(SpotCountText(static_cast<int>(Spots().size()))));
+        UpdatePeakMatch();
         emit Updated();
         emit FileUsed(path);
         break;
@@ -223,6 +271,36 @@ void CXelmorDoc::OnImportDataPattern(QWidget* parent) {
     emit Updated();
 }
 
+void CXelmorDoc::OnLoadPeaks(QWidget* parent) {
+    const QString path =
+        Files().Open(parent, QStringLiteral("Load Peaks"), QString::fromLatin1(kPeakFilter),
+                     QString::fromLatin1(kPeakExtension), QString());
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PeakFileRead read = ReadPeakFile(path.toStdString());
+    QApplication::restoreOverrideCursor();
+    if (read.failure) {
+        ShowMessage(parent, *read.failure);
+        return;
+    }
+    SetPeaks(std::move(read.peaks));
+}
+
+void CXelmorDoc::OnSavePeaks(QWidget* parent) {
+    if (m_Peaks.empty()) {
+        ShowMessage(parent, NoPeaksToSaveMessage());
+        return;
+    }
+    const QString path =
+        Files().Save(parent, QStringLiteral("Save Peaks"), QString::fromLatin1(kPeakFilter),
+                     QString::fromLatin1(kPeakExtension), QString(), QString());
+    if (path.isEmpty())
+        return;
+    if (const std::optional<Message> failed = SavePeakFile(path.toStdString(), m_Peaks))
+        ShowMessage(parent, *failed);
+}
+
 bool CXelmorDoc::OnCommand(int id, QWidget* parent) {
     switch (id) {
     case ID_FILE_SAVE:
@@ -244,6 +322,12 @@ bool CXelmorDoc::OnCommand(int id, QWidget* parent) {
         return true;
     case ID_IMPORT_DATA_PATTERN:
         OnImportDataPattern(parent);
+        return true;
+    case ID_LOAD_PEAKS:
+        OnLoadPeaks(parent);
+        return true;
+    case ID_SAVE_PEAKS:
+        OnSavePeaks(parent);
         return true;
     case ID_LAB_ORIENTATION: {
         CLabOrientations dialog(m_Run.orient, m_pBar, m_applyOrientation, parent);

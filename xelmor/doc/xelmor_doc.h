@@ -14,10 +14,16 @@
 #include "xelmor/core/simulation.h"
 #include "xelmor/files/pattern_doc.h"
 #include "xelmor/files/pattern_text.h"
+#include "xelmor/index/peaks.h"
 
 class QWidget;
 
 namespace xelmor {
+
+// (Defined in xelmor/index: match.h names a FilmPoint of its own that the pointer code names
+// too, so the window's headers leave it out.)
+struct Frame;
+struct MatchResult;
 
 class SettingsStore;
 
@@ -57,13 +63,27 @@ public:
     bool SaveDocument(const QString& path, QWidget* parent);
 
     // The document's commands: Save, Save As, the pattern text export, the merge import, the
-    // structure factor calculator, the simulation run and the lab orientation. False for a
-    // command the document does not handle.
+    // structure factor calculator, the simulation run, the lab orientation and the peak files.
+    // False for a command the document does not handle.
     bool OnCommand(int id, QWidget* parent);
 
     // How a tool that set a new orientation has it shown: the panel's rotation edits become "0"
     // and its update cycle runs (the main window provides it).
     void SetApplyOrientation(std::function<void()> apply) { m_applyOrientation = std::move(apply); }
+
+    // The observed peaks (mm, detector coordinates, strongest first): found on the recorded
+    // image, edited by hand or read from a peak file. They lie where they were observed with the
+    // film shift of the pattern on show, and move with the film when a run shifts it.
+    const PeakList& Peaks() const { return m_Peaks; }
+    // Takes new peaks, observed with the film shift of the pattern on show (`inverted`: they
+    // are dark spots on a light ground), and matches them to the spots.
+    void SetPeaks(PeakList peaks, bool inverted = false);
+    // Whether the peaks are dark spots on a light ground (the last spot search said so).
+    bool PeaksInverted() const { return m_bPeaksInverted; }
+    // The spots of the pattern on show matched to the peaks within the radius; spot indices
+    // refer to Spots(). Null while there are no peaks.
+    const MatchResult* PeakMatch() const { return m_pPeakMatch.get(); }
+    void SetMatchRadius(double radiusMm);
 
     QString Title() const { return m_strTitle; }
     // The file the document was read from or saved to; empty for a new pattern.
@@ -77,8 +97,15 @@ public:
     // pixels and its displayed size in 0.1 mm.
     std::unique_ptr<QImage> m_pBackImage;
     QString m_strBackFile;
+    // Its grey values, as the spot search reads them; null without an image or when they
+    // could not be had.
+    std::shared_ptr<const Frame> m_pBackFrame;
     int m_BackPixelWidth = 0, m_BackPixelHeight = 0;
     double m_BackWidth = 0, m_BackHeight = 0;
+    // A detector file's full path and the frame of its stack that is shown (a count of 0: a
+    // picture read by Qt's image readers).
+    QString m_strBackPath;
+    qint64 m_nBackFrame = 0, m_nBackFrames = 0;
     // Number of the next default title; grows with every new pattern for the program's life.
     int m_nPatternNo = 1;
 
@@ -101,6 +128,10 @@ signals:
     // The user cancelled a run: the pattern and the parameter set are those before it, and
     // whoever changed the parameters for it puts them back.
     void RunCancelled();
+    // The peaks changed (new ones, edited, or moved with the film).
+    void PeaksChanged();
+    // The match of the peaks to the spots changed (after the peaks, or after a run).
+    void PeakMatchChanged();
 
 private:
     // The document's own part of a reset: merge slots, recorded image and selection.
@@ -112,6 +143,12 @@ private:
     void OnExportTextfile(QWidget* parent);
     // 32923: the merge dialog; on OK the slots take its result and the views redraw.
     void OnImportDataPattern(QWidget* parent);
+    // The peak file commands: reads the peaks of a file the user picks, writes them to one.
+    void OnLoadPeaks(QWidget* parent);
+    void OnSavePeaks(QWidget* parent);
+    // Moves the peaks with the film when a run shifted it, and matches them to the spots;
+    // `replaced`: the peaks are new.
+    void UpdatePeakMatch(bool replaced = false);
 
     SettingsStore* m_pSettings;
     QString m_strProgramDir;
@@ -119,7 +156,16 @@ private:
     QString m_strTitle;
     QString m_strPathName;
     bool m_bRunning = false;
+    PeakList m_Peaks;
+    bool m_bPeaksInverted = false;
+    double m_PeaksShiftX = 0, m_PeaksShiftY = 0; // the film shift the peaks lie at, mm
+    double m_MatchRadiusMm = 0.5;
+    std::shared_ptr<const MatchResult> m_pPeakMatch;
 };
+
+// The file filter and extension of peak files in the file dialogs.
+inline constexpr const char* kPeakFilter = "Peak Files (*.peaks)|*.peaks|All Files (*.*)|*.*||";
+inline constexpr const char* kPeakExtension = "peaks";
 
 // The file filter of pattern documents in the file dialogs.
 inline constexpr const char* kPatternFilter =

@@ -53,6 +53,22 @@ inline constexpr std::string_view kFontNoBmp = "FontNoBmp";
 inline constexpr std::string_view kFontHeightBmp = "FontHeightBMP";
 inline constexpr std::string_view kFontXoffsetBmp = "FontXoffsetBMP";
 inline constexpr std::string_view kFontYoffsetBmp = "FontYoffsetBMP";
+// The window's indexing of a recorded image: how found peaks and residuals are drawn, and the
+// options of the spot search, the automatic indexing and the refinement.
+inline constexpr std::string_view kPeakColor = "PeakColor";
+inline constexpr std::string_view kUnmatchedPeakColor = "UnmatchedPeakColor";
+inline constexpr std::string_view kResidualColor = "ResidualColor";
+inline constexpr std::string_view kPeakRingRadius = "PeakRingRadius";
+inline constexpr std::string_view kResidualScale = "ResidualScale";
+inline constexpr std::string_view kSpotThreshold = "SpotThreshold";
+inline constexpr std::string_view kIndexPeaks = "IndexPeaks";
+inline constexpr std::string_view kIndexMatchRadius = "IndexMatchRadius";
+inline constexpr std::string_view kIndexTolerance = "IndexTolerance";
+inline constexpr std::string_view kIndexLimit = "IndexLimit";
+inline constexpr std::string_view kIndexSolutions = "IndexSolutions";
+inline constexpr std::string_view kRefineDistance = "RefineDistance";
+inline constexpr std::string_view kRefineTilt = "RefineTilt";
+inline constexpr std::string_view kRefineShift = "RefineShift";
 } // namespace setting
 
 // An integer setting whose stored value must lie in [min, max]; anything else (and a missing
@@ -133,26 +149,26 @@ LastFolders ReadLastFolders(const SettingsStore& store, std::string_view program
 
 // Placement of the main window. When maximised the rectangle is the one of the last normal
 // placement (not read again from the store).
-struct FramePlacement {
+struct MainFramePlacement {
     bool maximised = false;
     int x = kDefaultFrameX;
     int y = kDefaultFrameY;
     int cx = kDefaultFrameCX;
     int cy = kDefaultFrameCY;
 
-    bool operator==(const FramePlacement&) const = default;
+    bool operator==(const MainFramePlacement&) const = default;
 };
 
 // "MainFrmMax" = 1 gives a maximised window and the default rectangle; otherwise the stored
 // rectangle with the defaults for missing values.
-FramePlacement ReadFramePlacement(const SettingsStore& store);
+MainFramePlacement ReadFramePlacement(const SettingsStore& store);
 
 // What the main window stores when it closes: the placement (maximised: only "MainFrmMax" = 1,
 // so the last normal rectangle survives; otherwise 0 and the rectangle of the restored
 // window), the two folders (each only when not empty), the geometry kind, the distance and the
 // four label values of exported images.
-void WriteExitValues(SettingsStore& store, const FramePlacement& frame, const LastFolders& folders,
-                     const CParameterSet& params);
+void WriteExitValues(SettingsStore& store, const MainFramePlacement& frame,
+                     const LastFolders& folders, const CParameterSet& params);
 
 // The measured length of the calibration bar in 0.1 mm, or nothing when the screen was never
 // calibrated. A stored value of 0 or less cannot give a scale and counts as never calibrated.

@@ -1,11 +1,35 @@
 #include "xelmor/index/frame.h"
 
 #include <cstddef>
+#include <limits>
 
 namespace xelmor {
 
 double PixelTypeMax(PixelType type) {
-    return type == PixelType::U8 ? 255.0 : 65535.0;
+    switch (type) {
+    case PixelType::U8:
+        return 255.0;
+    case PixelType::U16:
+        return 65535.0;
+    case PixelType::U32:
+        return 4294967295.0;
+    case PixelType::F32:
+        break;
+    }
+    return std::numeric_limits<float>::max();
+}
+
+int PixelTypeBytes(PixelType type) {
+    switch (type) {
+    case PixelType::U8:
+        return 1;
+    case PixelType::U16:
+        return 2;
+    case PixelType::U32:
+    case PixelType::F32:
+        break;
+    }
+    return 4;
 }
 
 Frame Frame::Zero(int width, int height, PixelType type) {
@@ -15,10 +39,20 @@ Frame Frame::Zero(int width, int height, PixelType type) {
     const std::size_t n = width > 0 && height > 0
                               ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height)
                               : 0;
-    if (type == PixelType::U8)
+    switch (type) {
+    case PixelType::U8:
         f.pixels = std::vector<std::uint8_t>(n, 0);
-    else
+        break;
+    case PixelType::U16:
         f.pixels = std::vector<std::uint16_t>(n, 0);
+        break;
+    case PixelType::U32:
+        f.pixels = std::vector<std::uint32_t>(n, 0);
+        break;
+    case PixelType::F32:
+        f.pixels = std::vector<float>(n, 0.0f);
+        break;
+    }
     return f;
 }
 

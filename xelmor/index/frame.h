@@ -8,12 +8,15 @@
 
 namespace xelmor {
 
-// How a pixel is stored. Detector formats with wider or real values add their kinds here; the
-// spot search reads every kind through FrameView::At.
-enum class PixelType { U8, U16 };
+// How a pixel is stored: 8, 16 or 32-bit unsigned counts, or 32-bit reals (detector frames
+// stored as floats, and signed or 64-bit values, which are read as reals). The spot search reads
+// every kind through FrameView::At.
+enum class PixelType { U8, U16, U32, F32 };
 
-// The largest value a pixel of the type holds: 255 or 65535.
+// The largest value a pixel of the type holds: 255, 65535, 4294967295 or the largest float.
 double PixelTypeMax(PixelType type);
+// The bytes one pixel of the type takes.
+int PixelTypeBytes(PixelType type);
 
 // The pixels of one recorded frame, not owned: `height` rows of `width` values each, row 0 at
 // the top of the image, stored one after another without gaps.
@@ -27,9 +30,17 @@ struct FrameView {
     // The value of pixel (x, y), x from the left, y from the top. No bounds check.
     double At(int x, int y) const {
         const std::int64_t i = static_cast<std::int64_t>(y) * width + x;
-        if (type == PixelType::U8)
+        switch (type) {
+        case PixelType::U8:
             return static_cast<const std::uint8_t*>(pixels)[i];
-        return static_cast<const std::uint16_t*>(pixels)[i];
+        case PixelType::U16:
+            return static_cast<const std::uint16_t*>(pixels)[i];
+        case PixelType::U32:
+            return static_cast<const std::uint32_t*>(pixels)[i];
+        case PixelType::F32:
+            break;
+        }
+        return static_cast<const float*>(pixels)[i];
     }
     // The saturation value in use: `overload` when set, else the type's largest value.
     double Overload() const { return overload > 0 ? overload : PixelTypeMax(type); }
@@ -40,13 +51,16 @@ struct FrameView {
 // A frame that owns its pixels.
 struct Frame {
     int width = 0, height = 0;
-    std::variant<std::vector<std::uint8_t>, std::vector<std::uint16_t>> pixels;
+    // In the order of PixelType.
+    std::variant<std::vector<std::uint8_t>, std::vector<std::uint16_t>, std::vector<std::uint32_t>,
+                 std::vector<float>>
+        pixels;
     double overload = 0; // as FrameView::overload
 
     // An all-zero frame of the given size and type.
     static Frame Zero(int width, int height, PixelType type);
 
-    PixelType Type() const { return pixels.index() == 0 ? PixelType::U8 : PixelType::U16; }
+    PixelType Type() const { return static_cast<PixelType>(pixels.index()); }
     FrameView View() const;
 };
 

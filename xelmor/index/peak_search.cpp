@@ -524,6 +524,35 @@ Measured Measure(const FrameView& frame, const float* v, const Candidate& c, flo
     return m;
 }
 
+template <class Value> void CopyRow(const Value* in, int w, float* out) {
+    std::copy(in, in + w, out);
+}
+
+// Real-valued frames may mark pixels that measured nothing (detector gaps, masked pixels) as
+// NaN or infinite. Such a pixel takes the value of its nearest measured neighbour to the left
+// (to the right at the start of a row; 0 in a row without one), so the ground around it stays
+// the ground and no arithmetic of the search meets a value that is no number.
+void FillUnmeasured(float* row, int w) {
+    float last = 0;
+    bool seen = false;
+    std::vector<int> leading;
+    for (int x = 0; x < w; ++x) {
+        if (std::isfinite(row[x])) {
+            if (!seen)
+                for (int i : leading)
+                    row[i] = row[x];
+            last = row[x];
+            seen = true;
+        } else if (seen) {
+            row[x] = last;
+        } else {
+            leading.push_back(x);
+        }
+    }
+    if (!seen)
+        std::fill(row, row + w, 0.0f);
+}
+
 double SumOfZ(const std::vector<Candidate>& c) {
     double s = 0;
     for (const Candidate& x : c)
@@ -548,17 +577,25 @@ PeakSearchResult SearchPeaks(const FrameView& frame, const FramePlacement& place
         for (int y = y0; y < y1; ++y) {
             float* out = v + static_cast<std::size_t>(y) * w;
             const std::size_t start = static_cast<std::size_t>(y) * w;
-            if (frame.type == PixelType::U8) {
-                const auto* in = static_cast<const std::uint8_t*>(frame.pixels) + start;
-                std::copy(in, in + w, out);
-            } else {
-                const auto* in = static_cast<const std::uint16_t*>(frame.pixels) + start;
-                std::copy(in, in + w, out);
+            switch (frame.type) {
+            case PixelType::U8:
+                CopyRow(static_cast<const std::uint8_t*>(frame.pixels) + start, w, out);
+                break;
+            case PixelType::U16:
+                CopyRow(static_cast<const std::uint16_t*>(frame.pixels) + start, w, out);
+                break;
+            case PixelType::U32:
+                CopyRow(static_cast<const std::uint32_t*>(frame.pixels) + start, w, out);
+                break;
+            case PixelType::F32:
+                CopyRow(static_cast<const float*>(frame.pixels) + start, w, out);
+                FillUnmeasured(out, w);
+                break;
             }
         }
     });
 
-    const bool wholeNumbers = frame.type == PixelType::U8 || frame.type == PixelType::U16;
+    const bool wholeNumbers = frame.type != PixelType::F32;
     const Background b = MeasureBackground(v, w, h, wholeNumbers, o, pool);
     std::vector<float> sigmas = b.sigma;
     result.noise = Median(sigmas);

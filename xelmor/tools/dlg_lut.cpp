@@ -1,6 +1,7 @@
 #include "xelmor/tools/dlg_lut.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,16 +13,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <numeric>
 
 #include "structfile/number_format.h"
 #include "xelmor/core/params.h"
 #include "xelmor/core/spot_pick.h"
+#include "xelmor/files/index_window_settings.h"
 #include "xelmor/panel/full_control_bar.h"
 #include "xelmor/ui/commands.h"
 #include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/run_progress.h"
 #include "xelmor/ui/seams.h"
 
 namespace xelmor {
@@ -92,6 +99,40 @@ private:
     bool m_bDialogEnabled = true, m_bFrameEnabled = true;
     QElapsedTimer m_clock;
     qint64 m_nextPumpMs = 0;
+};
+
+// The fit of a row, kept beside its text: the row's text stays what the search lists.
+constexpr int kFitRole = Qt::UserRole + 1;
+// Space between a row's text and its fit, pixels.
+constexpr int kFitGap = 16;
+
+// Draws each row as the list does and its fit right-aligned after it, as a column of its own.
+class FitColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString fit = index.data(kFitRole).toString();
+        if (fit.isEmpty())
+            return;
+        painter->save();
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? option.palette.highlightedText().color()
+                            : option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(option.rect.adjusted(0, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          fit);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QString fit = index.data(kFitRole).toString();
+        if (!fit.isEmpty())
+            size.rwidth() += kFitGap + option.fontMetrics.horizontalAdvance(fit);
+        return size;
+    }
 };
 
 } // namespace
@@ -271,14 +312,21 @@ void CDlgLUT::BuildControls() {
         auto* head = new QHBoxLayout;
         auto* listLabel = Named(label("Lattice Plane Pairs satsifying this angle:"), 1246);
         m_pCount = Named(new QLabel(this), 1239);
+        m_pSortByFit = new QCheckBox(QStringLiteral("Sort by fit"), this);
+        m_pSortByFit->setObjectName(QStringLiteral("lutSortByFit"));
+        m_pSortByFit->setToolTip(
+            QStringLiteral("List the rows by how many found peaks their pattern matches"));
         head->addWidget(listLabel);
         head->addWidget(m_pCount, 1);
+        head->addWidget(m_pSortByFit);
         top->addLayout(head);
         m_pList = Named(new QListWidget(this), 1235);
         m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
         m_pList->setUniformItemSizes(true);
         m_pList->setMinimumHeight(m_pList->fontMetrics().height() * 10);
+        m_pList->setItemDelegate(new FitColumnDelegate(m_pList));
         listLabel->setBuddy(m_pList);
+        connect(m_pSortByFit, &QCheckBox::toggled, this, &CDlgLUT::SetSortByFit);
         connect(m_pList, &QListWidget::itemSelectionChanged, this,
                 [this] { OnSelectionChanged(SelectedRow()); });
         m_pList->installEventFilter(this);
@@ -348,6 +396,91 @@ bool CDlgLUT::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+int CDlgLUT::TableRow(int listRow) const {
+    if (listRow < 0 || static_cast<std::size_t>(listRow) >= m_Order.size())
+        return listRow;
+    return m_Order[static_cast<std::size_t>(listRow)];
+}
+
+int CDlgLUT::ListRowOf(int row) const {
+    for (std::size_t i = 0; i < m_Order.size(); ++i)
+        if (m_Order[i] == row)
+            return static_cast<int>(i);
+    return row;
+}
+
+void CDlgLUT::MakeOrder() {
+    const int count = m_Table.ShownCount();
+    if (m_pSortByFit->isChecked() && static_cast<int>(m_Fits.size()) == count) {
+        m_Order = RowsByFit(m_Fits);
+    } else {
+        m_Order.resize(static_cast<std::size_t>(count));
+        std::iota(m_Order.begin(), m_Order.end(), 0);
+    }
+}
+
+void CDlgLUT::RefreshFits() {
+    m_bFitsStale = false;
+    m_Fits.clear();
+    const PeakList* peaks = m_peaks ? m_peaks() : nullptr;
+    if (m_pBar && peaks && !peaks->empty() && m_Table.ShownCount() > 0 &&
+        CanSimulate(*m_pBar) == SimulateBlock::None) {
+        const CParameterSet params = *m_pBar;
+        const PeakList copy = *peaks;
+        const double radius = m_matchRadius ? m_matchRadius() : kIndexWindowDefaults.matchRadiusMm;
+        RowFitResult fitted;
+        RunWithProgress(
+            window(),
+            [&](const RunProgress& progress) {
+                fitted = FitShownRows(params, m_Table, copy, radius, progress);
+            },
+            QStringLiteral("Fitting the rows to the found peaks..."));
+        // Rows not reached before a Cancel show no fit and sort last.
+        m_Fits = std::move(fitted.fits);
+    }
+}
+
+void CDlgLUT::OnPeaksChanged() {
+    if (m_Table.ShownCount() == 0)
+        return;
+    if (!isVisible()) {
+        m_bFitsStale = true;
+        return;
+    }
+    const int row = TableRow(SelectedRow());
+    RefreshFits();
+    FillList(true);
+    if (row >= 0) {
+        const int shown = ListRowOf(row);
+        SelectRow(shown);
+        m_pCount->setText(Q(RowOfCountText(shown + 1, m_Table.ShownCount())));
+    }
+}
+
+void CDlgLUT::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_bFitsStale)
+        OnPeaksChanged();
+}
+
+void CDlgLUT::SetSortByFit(bool sorted) {
+    if (m_pSortByFit->isChecked() != sorted) {
+        m_pSortByFit->setChecked(sorted); // comes back here through its signal
+        return;
+    }
+    const int row = TableRow(SelectedRow());
+    if (sorted && m_Fits.size() != static_cast<std::size_t>(m_Table.ShownCount()))
+        RefreshFits();
+    // The same rows in another order: shown from the first, the selected one still selected.
+    FillList();
+    if (row >= 0) {
+        const int shown = ListRowOf(row);
+        SelectRow(shown);
+        m_pList->scrollToItem(m_pList->currentItem());
+        m_pCount->setText(Q(RowOfCountText(shown + 1, m_Table.ShownCount())));
+    }
+}
+
 int CDlgLUT::SelectedRow() const {
     const QList<QListWidgetItem*> selected = m_pList->selectedItems();
     return selected.isEmpty() ? -1 : m_pList->row(selected.front());
@@ -373,12 +506,22 @@ void CDlgLUT::WritePositions() {
 }
 
 void CDlgLUT::FillList(bool keepPosition) {
-    QStringList rows;
-    for (const std::string& r : m_Table.ShownRowTexts())
-        rows << Q(r);
+    const std::vector<std::string> texts = m_Table.ShownRowTexts();
+    MakeOrder();
     m_bFilling = true;
     m_pList->clear();
-    m_pList->addItems(rows);
+    for (const int row : m_Order) {
+        auto* item = new QListWidgetItem(Q(texts[static_cast<std::size_t>(row)]));
+        if (static_cast<std::size_t>(row) < m_Fits.size()) {
+            const QString fit = Q(RowFitText(m_Fits[static_cast<std::size_t>(row)]));
+            if (!fit.isEmpty()) {
+                item->setData(kFitRole, fit);
+                item->setData(Qt::AccessibleTextRole,
+                              item->text() + QStringLiteral(", fit ") + fit);
+            }
+        }
+        m_pList->addItem(item);
+    }
     m_pList->setCurrentRow(-1);
     // New rows show from the first: a position kept from the old rows would show some other
     // part of the list than the user expects to see.
@@ -416,6 +559,7 @@ void CDlgLUT::OnSearchPairs() {
     if (out.limitTexts)
         SetLimitTexts(*out.limitTexts);
     if (out.listed) {
+        RefreshFits();
         FillList();
         // Rows are read as they are shown: unswapped.
         m_pSwap->setChecked(false);
@@ -445,6 +589,7 @@ void CDlgLUT::OnSearchTriplets() {
         ShowMessage(this, *out.message);
         return;
     }
+    RefreshFits();
     FillList();
     m_pCount->setText(Q(TripletCountText(m_Table.m_TripletFirst.Count())));
     m_pSwap->setChecked(false);
@@ -465,7 +610,7 @@ void CDlgLUT::OnSimulate() {
     }
     if (s >= m_Table.ShownCount())
         return;
-    if (!m_Table.ApplyRow(*m_pBar, s)) {
+    if (!m_Table.ApplyRow(*m_pBar, TableRow(s))) {
         ShowMessage(this, ParallelRowMessage());
         return;
     }
@@ -504,11 +649,14 @@ void CDlgLUT::SetSwap(bool swapped) {
     }
     m_Table.m_bSwap = swapped ? 1 : 0;
     m_pSwap->setChecked(swapped);
-    const int row = SelectedRow();
+    const int row = TableRow(SelectedRow());
+    // Turned round, the rows give other patterns: their fits are taken again.
+    if (!m_Fits.empty())
+        RefreshFits();
     // The same rows turned round: the list stays where the user had it.
     FillList(true);
     if (row >= 0 && row < m_pList->count()) {
-        SelectRow(row);
+        SelectRow(ListRowOf(row));
         OnSimulate();
     }
 }

@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 #include "xelmor/core/lut.h"
+#include "xelmor/index/lut_fit.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -36,6 +39,11 @@ public:
     void SetControlPanel(CFullControlBar* panel) { m_pPanel = panel; }
     // The program folder, which holds the help document.
     void SetProgramDir(const QString& dir) { m_strProgramDir = dir; }
+    // The observed peaks the rows are fitted against, and the match radius (mm).
+    void SetPeakSource(std::function<const PeakList*()> peaks, std::function<double()> radiusMm) {
+        m_peaks = std::move(peaks);
+        m_matchRadius = std::move(radiusMm);
+    }
 
     // The position edits "x, y" in mm: the Major spot (1231) and the 2nd spot (1104).
     QLineEdit* MajorPosition() const { return m_pMajor; }
@@ -48,6 +56,16 @@ public:
 
     // The table's state (the candidates, the rows, the measured directions).
     const CLookUpTable& Table() const { return m_Table; }
+
+    // The fit of each shown row against the observed peaks (in the table's order; empty
+    // without peaks), and the shown row (in the list) of table row `row`.
+    const std::vector<RowFit>& Fits() const { return m_Fits; }
+    int ListRowOf(int row) const;
+    // The peaks changed: the fits of the listed rows are taken again (at once when the table
+    // is shown, else when it is shown next).
+    void OnPeaksChanged();
+    // "Sort by fit" checked or not: the list in the order of the fit, or exactly as searched.
+    void SetSortByFit(bool sorted);
 
     // The buttons' operations.
     void OnSearchPairs();
@@ -69,6 +87,7 @@ public:
 protected:
     // Enter never closes the table; on a focused button it presses that button.
     void accept() override {}
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -80,6 +99,12 @@ private:
     void FillList(bool keepPosition = false);
     void SelectRow(int row);
     int SelectedRow() const;
+    // The table row of shown row `listRow`.
+    int TableRow(int listRow) const;
+    // Fits every shown row against the peaks (with progress and Cancel) and puts the rows in
+    // the chosen order; the selected row stays selected without a new simulation.
+    void RefreshFits();
+    void MakeOrder();
     void WritePositions();
     void SetLimitTexts(const std::array<std::string, 3>& texts);
     std::array<std::string, 3> LimitTexts() const;
@@ -100,6 +125,13 @@ private:
     QListWidget* m_pList = nullptr;    // 1235
     QLabel* m_pCount = nullptr;        // 1239
     QPushButton* m_pSwap = nullptr;    // 1247
+    QCheckBox* m_pSortByFit = nullptr;
+
+    std::function<const PeakList*()> m_peaks;
+    std::function<double()> m_matchRadius;
+    std::vector<RowFit> m_Fits; // by table row
+    std::vector<int> m_Order;   // the table row of each shown row
+    bool m_bFitsStale = false;  // the peaks changed while the table was hidden
 };
 
 } // namespace xelmor

@@ -65,6 +65,17 @@ enum CommandId : int {
     ID_SHOW_LUT = 32959,          // "Show Look-Up Table..."
     ID_LUT_MENU = 32953,          // "Look up table menu"
     ID_FOCUS_LUT = 32965,         // "Set LUT window Focuse by MainFrm"
+    // Indexing a recorded image: the image's display, the found peaks and residuals drawn over
+    // it, the spot search, peak files, the automatic indexing and the refinement.
+    ID_IMAGE_DISPLAY = 33101,
+    ID_VIEW_PEAKS = 33102,
+    ID_VIEW_RESIDUALS = 33103,
+    ID_FIND_SPOTS = 33104,
+    ID_LOAD_PEAKS = 33105,
+    ID_SAVE_PEAKS = 33106,
+    ID_AUTO_INDEX = 33107,
+    ID_REFINE = 33108,
+    ID_TAKE_BACK_REFINEMENT = 33109,
 };
 
 } // namespace xelmor

@@ -4,7 +4,15 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "xelmor/files/frame_file.h"
+#include "xelmor/index/frame.h"
+
+#include "xelmor/ui/recorded_frame.h"
 
 namespace xelmor {
 
@@ -30,6 +38,126 @@ QImage StretchGray16(const QImage& gray16) {
     return out;
 }
 
+namespace {
+
+// Stretches integer values from `lo` to `hi` onto 0 .. 255 as StretchGray16 does.
+template <class Value> QImage StretchWhole(const Value* pixels, int w, int h) {
+    Value lo = std::numeric_limits<Value>::max(), hi = 0;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (n > 0) {
+        const auto [mn, mx] = std::minmax_element(pixels, pixels + n);
+        lo = *mn;
+        hi = *mx;
+    }
+    QImage out(w, h, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    const std::uint64_t range = hi > lo ? static_cast<std::uint64_t>(hi - lo) : 0;
+    for (int y = 0; y < h; ++y) {
+        const Value* row = pixels + static_cast<std::size_t>(y) * w;
+        uchar* dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x)
+            dst[x] = range
+                         ? static_cast<uchar>(static_cast<std::uint64_t>(row[x] - lo) * 255 / range)
+                         : 0;
+    }
+    return out;
+}
+
+QImage StretchReal(const float* pixels, int w, int h) {
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::isfinite(pixels[i])) {
+            lo = std::min(lo, pixels[i]);
+            hi = std::max(hi, pixels[i]);
+        }
+    QImage out(w, h, QImage::Format_Grayscale8);
+    if (out.isNull())
+        return out;
+    const double range = hi > lo ? static_cast<double>(hi) - lo : 0;
+    for (int y = 0; y < h; ++y) {
+        const float* row = pixels + static_cast<std::size_t>(y) * w;
+        uchar* dst = out.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const double v = row[x];
+            dst[x] = range > 0 && std::isfinite(v)
+                         ? static_cast<uchar>(std::min(255.0, std::floor((v - lo) * 255 / range)))
+                         : 0;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QImage StretchFrame(const FrameView& f) {
+    if (!f.Valid())
+        return QImage();
+    switch (f.type) {
+    case PixelType::U8: {
+        QImage out(f.width, f.height, QImage::Format_Grayscale8);
+        if (out.isNull())
+            return out;
+        for (int y = 0; y < f.height; ++y)
+            std::copy_n(static_cast<const std::uint8_t*>(f.pixels) +
+                            static_cast<std::size_t>(y) * f.width,
+                        f.width, out.scanLine(y));
+        return out;
+    }
+    case PixelType::U16:
+        return StretchWhole(static_cast<const std::uint16_t*>(f.pixels), f.width, f.height);
+    case PixelType::U32:
+        return StretchWhole(static_cast<const std::uint32_t*>(f.pixels), f.width, f.height);
+    case PixelType::F32:
+        break;
+    }
+    return StretchReal(static_cast<const float*>(f.pixels), f.width, f.height);
+}
+
+bool UsesDetectorReader(const QString& path) {
+    const std::string file = path.toStdString();
+    switch (DetectFrameFormat(file)) {
+    case FrameFormat::Edf:
+    case FrameFormat::Hdf5:
+        return true;
+    case FrameFormat::Tiff:
+        return ClassifyTiff(file) == TiffKind::DetectorGrey;
+    case FrameFormat::Unknown:
+        break;
+    }
+    return false;
+}
+
+std::optional<RecordedImage> RecordedImageOfFrame(Frame frame) {
+    RecordedImage out;
+    out.image = StretchFrame(frame.View());
+    if (out.image.isNull())
+        return std::nullopt;
+    out.pixelWidth = frame.width;
+    out.pixelHeight = frame.height;
+    out.frame = std::make_shared<const Frame>(std::move(frame));
+    return out;
+}
+
+qint64 DetectorFrameCount(const QString& path, Message& failure) {
+    const std::unique_ptr<FrameFile> file = FrameFile::Open({path.toStdString(), {}, {}}, failure);
+    return file ? file->Count() : 0;
+}
+
+DetectorImageRead ReadDetectorImage(const QString& path, qint64 frame) {
+    DetectorImageRead r;
+    FrameRead read = ReadFrame({path.toStdString(), {}, frame});
+    if (!read.frame) {
+        r.failure = std::move(read.failure);
+        return r;
+    }
+    r.image = RecordedImageOfFrame(std::move(*read.frame));
+    if (!r.image)
+        r.failure = RecordedImageFailure(path);
+    return r;
+}
+
 QImage ReadRecordedFile(const QString& path) {
     if (QImageReader::allocationLimit() < kRecordedImageAllocationLimitMb)
         QImageReader::setAllocationLimit(kRecordedImageAllocationLimitMb);
@@ -45,6 +173,8 @@ std::optional<RecordedImage> LoadRecordedImage(const QString& path) {
     RecordedImage out;
     out.pixelWidth = image.width();
     out.pixelHeight = image.height();
+    if (std::optional<Frame> frame = FrameFromImage(image))
+        out.frame = std::make_shared<const Frame>(std::move(*frame));
     switch (image.format()) {
     case QImage::Format_Grayscale16:
         out.image = StretchGray16(image);

@@ -67,7 +67,8 @@ void SetProgressTiming(const ProgressTiming& timing) {
     g_timing = timing;
 }
 
-void RunWithProgress(QWidget* parent, const std::function<void(const RunProgress&)>& job) {
+void RunWithProgress(QWidget* parent, const std::function<void(const RunProgress&)>& job,
+                     const QString& label) {
     struct Shared {
         std::atomic<long long> done{0}, total{0};
         std::atomic<bool> cancel{false};
@@ -96,9 +97,8 @@ void RunWithProgress(QWidget* parent, const std::function<void(const RunProgress
             return;
         }
         if (!dialog && clock.elapsed() >= g_timing.showMs - g_timing.blockMs) {
-            dialog =
-                std::make_unique<QProgressDialog>(QStringLiteral("Simulating the pattern..."),
-                                                  QStringLiteral("Cancel"), 0, kBarSteps, parent);
+            dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0,
+                                                       kBarSteps, parent);
             dialog->setWindowTitle(QStringLiteral("Xelmor"));
             dialog->setWindowModality(Qt::ApplicationModal);
             dialog->setAutoClose(false);

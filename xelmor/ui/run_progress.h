@@ -24,9 +24,11 @@ struct ProgressTiming {
 // to the run: it reports the progress and asks the run to stop once the user pressed Cancel.
 // While the job runs longer than `blockMs`, the program's windows take no mouse or key input
 // (the progress dialog excepted) but repaint; after `showMs` the application-modal progress
-// dialog "Simulating the pattern..." appears under `parent`. An exception of the job comes
-// back out of this call. Runs may not nest: the caller makes sure of that.
-void RunWithProgress(QWidget* parent, const std::function<void(const RunProgress&)>& job);
+// dialog appears under `parent` with `label` ("Simulating the pattern..." for a run). An
+// exception of the job comes back out of this call. Runs may not nest: the caller makes sure
+// of that.
+void RunWithProgress(QWidget* parent, const std::function<void(const RunProgress&)>& job,
+                     const QString& label = QStringLiteral("Simulating the pattern..."));
 
 // The timing used from now on (tests shorten it); the default is the program's.
 void SetProgressTiming(const ProgressTiming& timing);

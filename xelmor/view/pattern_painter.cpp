@@ -14,6 +14,7 @@
 #include <string>
 
 #include "xelmor/core/spot_details.h"
+#include "xelmor/index/match.h"
 
 namespace xelmor {
 
@@ -211,6 +212,70 @@ void PaintLabels(Canvas& c, const PatternScene& scene, const LogicalRect& base) 
     glyphs.Draw(painter);
 }
 
+// The width of the pen of the peak rings, residual lines and crosses, logical units.
+constexpr int kPeakPenWidth = 5;
+// The cross of an unmatched peak reaches this share of the ring's radius from its centre.
+constexpr double kCrossShare = 0.6;
+
+// The found peaks over the spots: rings, residual lines, crosses on unmatched peaks.
+void PaintPeaks(Canvas& c, const PatternScene& scene) {
+    const PeakOverlay& o = *scene.peaks;
+    if (!o.peaks || o.peaks->empty())
+        return;
+    QPainter& painter = c.painter();
+    const DeviceMapping& map = c.map();
+    const ViewFrame& f = scene.frame;
+    const std::vector<CDot>& spots = *scene.spots;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    const double rx = o.ringRadius * map.unitsX, ry = o.ringRadius * map.unitsY;
+    const QRect bounds = c.bounds().adjusted(-static_cast<int>(rx) - 2, -static_cast<int>(ry) - 2,
+                                             static_cast<int>(rx) + 2, static_cast<int>(ry) + 2);
+    const auto at = [&](double xMm, double yMm) {
+        return DevicePoint(map, MarkerPoint(f, xMm * 10, yMm * 10));
+    };
+    // Which peaks a spot matches, and where that spot lies.
+    std::vector<int> spotOf(o.peaks->size(), -1);
+    if (o.match)
+        for (const MatchedPair& m : o.match->pairs)
+            if (m.peak >= 0 && static_cast<std::size_t>(m.peak) < spotOf.size() && m.spot >= 0 &&
+                static_cast<std::size_t>(m.spot) < spots.size())
+                spotOf[static_cast<std::size_t>(m.peak)] = m.spot;
+    const auto pen = [&](Rgb colour) {
+        QPen p(ColorOf(colour), map.PenWidth(kPeakPenWidth));
+        p.setCapStyle(Qt::RoundCap);
+        painter.setPen(p);
+    };
+    for (std::size_t i = 0; i < o.peaks->size(); ++i) {
+        const ObservedPeak& peak = (*o.peaks)[i];
+        const QPoint centre = at(peak.x, peak.y);
+        const int spot = spotOf[i];
+        if (o.match && spot >= 0) {
+            const CDot& s = spots[static_cast<std::size_t>(spot)];
+            const double k = std::max(1, o.residualScale);
+            const QPoint end =
+                at(peak.x + k * (s.x / 10 - peak.x), peak.y + k * (s.y / 10 - peak.y));
+            pen(o.residual);
+            painter.drawLine(centre, end);
+        }
+        if (!bounds.contains(centre))
+            continue;
+        const bool unmatched = o.match && spot < 0;
+        pen(unmatched ? o.unmatched : o.ring);
+        painter.drawEllipse(QPointF(centre), rx, ry);
+        if (unmatched) {
+            const double dx = kCrossShare * rx / std::sqrt(2.0);
+            const double dy = kCrossShare * ry / std::sqrt(2.0);
+            painter.drawLine(QPointF(centre.x() - dx, centre.y() - dy),
+                             QPointF(centre.x() + dx, centre.y() + dy));
+            painter.drawLine(QPointF(centre.x() - dx, centre.y() + dy),
+                             QPointF(centre.x() + dx, centre.y() - dy));
+        }
+    }
+    painter.restore();
+}
+
 } // namespace
 
 std::optional<IndexFont> CreateIndexFont(std::string_view face, int height) {
@@ -291,6 +356,10 @@ void PaintPattern(QPainter& painter, const PatternScene& scene, const DeviceMapp
         const int level = SpotLevel(it->intensity, p.m_Isat, gray);
         c.Fill(SpotRectAt(base, f.scale, it->x, it->y), SpotRgb(level, p.m_SpotColor));
     }
+
+    // 6b. The found peaks, over the spots they are compared with.
+    if (scene.peaks)
+        PaintPeaks(c, scene);
 
     // 7. The selection frame.
     const Rgb frameColor = FrameRgb(p.m_SpotColor);

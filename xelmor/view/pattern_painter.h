@@ -15,11 +15,15 @@
 #include "xelmor/core/spot.h"
 #include "xelmor/core/view_mapping.h"
 #include "xelmor/files/pattern_text.h"
+#include "xelmor/index/peaks.h"
 
 class QPainter;
 class QPaintDevice;
 
 namespace xelmor {
+
+// (xelmor/index/match.h; its FilmPoint is not the pointer code's, so it stays out of here.)
+struct MatchResult;
 
 // An index label font: its face with the size given as a character height in logical units
 // (a GDI height of -height), turned into pixels for the device painted on.
@@ -35,6 +39,16 @@ struct IndexFont {
 // "Liberation Serif" for "Times New Roman").
 std::optional<IndexFont> CreateIndexFont(std::string_view face, int height);
 
+// Observed peaks drawn over the pattern: a ring around each; with residuals, a line from each
+// matched peak toward its simulated spot and a cross in the ring of every peak no spot matches.
+struct PeakOverlay {
+    const PeakList* peaks = nullptr;    // mm, detector coordinates
+    const MatchResult* match = nullptr; // residuals are drawn when set; spots index the scene's
+    Rgb ring{0, 224, 0}, unmatched{255, 0, 255}, residual{255, 128, 0};
+    int ringRadius = 25;   // logical units (not scaled with the zoom, as the markers)
+    int residualScale = 1; // the lines are drawn this many times as long as the residuals
+};
+
 // Everything one paint reads. The pointers are not owned; the parameter set and the spot list
 // are required, the rest may be null.
 struct PatternScene {
@@ -48,6 +62,7 @@ struct PatternScene {
     const QImage* backImage = nullptr;
     double backWidth = 0.0, backHeight = 0.0; // 0.1 mm
     const IndexFont* labelFont = nullptr;     // null: the system font
+    const PeakOverlay* peaks = nullptr;       // null: no peaks are drawn
 };
 
 // The mapping of `device` (its logical DPI) with the scroll area's top-left at `origin`.

@@ -9,19 +9,26 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "xelmor/core/export_layout.h"
 #include "xelmor/core/spot_pick.h"
+#include "xelmor/core/worker_pool.h"
 #include "xelmor/dialogs/dlg_export_image.h"
 #include "xelmor/dialogs/dlg_film_size.h"
 #include "xelmor/dialogs/dlg_merge_bitmap.h"
 #include "xelmor/dialogs/dlg_sel_spot.h"
 #include "xelmor/doc/xelmor_doc.h"
+#include "xelmor/index/index_texts.h"
+#include "xelmor/index/peak_edit.h"
+#include "xelmor/index/peak_search.h"
 #include "xelmor/panel/full_control_bar.h"
 #include "xelmor/tools/dlg_fix_refl_rot.h"
 #include "xelmor/tools/dlg_lut.h"
 #include "xelmor/ui/commands.h"
+#include "xelmor/ui/frame_image.h"
+#include "xelmor/ui/run_progress.h"
 #include "xelmor/ui/seams.h"
 #include "xelmor/view/image_export.h"
 
@@ -33,11 +40,24 @@ namespace {
 constexpr double kFilmUpper = 5000.0;
 constexpr double kFilmLower = 20.0;
 
+// The farthest a spot added by hand is looked for from the point clicked, image pixels.
+constexpr int kMaxReachPixels = 100;
+
 // The screen font of this number and above is the system font.
 constexpr int kSystemFontNo = 2;
 
 int Toggled(int flag) {
     return flag ? 0 : 1;
+}
+
+// Where the spot search places the recorded image: its real width on the film centre, where
+// the view draws it.
+FramePlacement BackPlacement(const CXelmorDoc& doc) {
+    return {doc.m_BackWidth / 10, doc.m_Run.runShiftX / 10, doc.m_Run.runShiftY / 10};
+}
+
+Rgb RgbOf(int rgb) {
+    return {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
 }
 
 } // namespace
@@ -101,9 +121,125 @@ bool CXelmorView::OnCommand(int id) {
     case ID_SET_REFL_TO_POINT:
         OnSetReflToPoint();
         return true;
+    case ID_VIEW_PEAKS:
+        ShowPeaks(!m_bShowPeaks);
+        return true;
+    case ID_VIEW_RESIDUALS:
+        ShowResiduals(!m_bShowResiduals);
+        return true;
+    case ID_FIND_SPOTS:
+        FindSpots();
+        return true;
     default:
         return false;
     }
+}
+
+const IndexWindowSettings& CXelmorView::IndexSettings() const {
+    return m_pIndexSettings ? *m_pIndexSettings : kIndexWindowDefaults;
+}
+
+void CXelmorView::ShowPeaks(bool show) {
+    m_bShowPeaks = show;
+    Invalidate();
+}
+
+void CXelmorView::ShowResiduals(bool show) {
+    m_bShowResiduals = show;
+    Invalidate();
+}
+
+bool CXelmorView::FindSpots() {
+    CXelmorDoc& doc = *m_pDoc;
+    if (!doc.m_pBackImage || !doc.m_pBackFrame) {
+        ShowMessage(this, NoRecordedImageMessage());
+        return false;
+    }
+    const std::shared_ptr<const xelmor::Frame> frame = doc.m_pBackFrame;
+    const FramePlacement placement = BackPlacement(doc);
+    PeakSearchOptions options;
+    options.threshold = IndexSettings().spotThreshold;
+    PeakSearchResult found;
+    bool cancelled = false;
+    RunWithProgress(
+        window(),
+        [&](const RunProgress& progress) {
+            WorkerPool pool;
+            found = SearchPeaks(frame->View(), placement, options, &pool);
+            // The search cannot be stopped half way; a Cancel drops what it found.
+            cancelled = !progress(1, 1);
+        },
+        QStringLiteral("Finding the spots..."));
+    if (cancelled)
+        return false;
+    if (found.peaks.empty()) {
+        ShowMessage(this, NoPeaksFoundMessage(doc.m_strBackFile.toStdString()));
+        return false;
+    }
+    if (found.dropped > 0)
+        ShowMessage(this,
+                    PeaksDroppedMessage(found.peaks.size() + found.dropped, found.peaks.size()));
+    doc.SetPeaks(std::move(found.peaks), found.inverted);
+    ShowPeaks(true);
+    return true;
+}
+
+bool CXelmorView::EditPeakAt(const LogicalPoint& point) {
+    CXelmorDoc& doc = *m_pDoc;
+    if (!OnFilm(Frame(), point))
+        return false;
+    const FilmPoint film = LogicalToFilm(Frame(), point);
+    const double x = film.x / 10, y = film.y / 10;
+    PeakList peaks = doc.Peaks();
+    // The ring's radius on the film: logical units over logical units per 0.1 mm.
+    const double radiusMm = IndexSettings().ringRadius / m_Scale / 10;
+    const int hit = PeakNear(peaks, x, y, radiusMm);
+    if (hit >= 0) {
+        peaks.erase(peaks.begin() + hit);
+    } else {
+        ObservedPeak added;
+        added.x = x;
+        added.y = y;
+        if (doc.m_pBackFrame && doc.m_BackWidth > 0) {
+            PointPeakOptions options;
+            // The spot may lie anywhere in the ring the user aims with, however small the
+            // image's pixels are on the screen.
+            const double pixelsPerMm = doc.m_pBackFrame->width / (doc.m_BackWidth / 10);
+            options.reach = std::clamp(static_cast<int>(std::ceil(radiusMm * pixelsPerMm)),
+                                       options.reach, kMaxReachPixels);
+            if (!doc.Peaks().empty())
+                options.polarity = doc.PeaksInverted() ? SpotPolarity::Dark : SpotPolarity::Bright;
+            if (const std::optional<ObservedPeak> measured =
+                    MeasurePeakAt(doc.m_pBackFrame->View(), BackPlacement(doc), x, y, options))
+                added = *measured;
+        }
+        InsertPeak(peaks, added);
+    }
+    doc.SetPeaks(std::move(peaks), doc.PeaksInverted());
+    Invalidate();
+    return true;
+}
+
+void CXelmorView::SetDisplayLevels(const std::optional<DisplayLevels>& levels) {
+    if (levels == m_DisplayLevels)
+        return;
+    m_DisplayLevels = levels;
+    m_DisplayImage = QImage();
+    m_pDisplayFrame.reset();
+    Invalidate();
+}
+
+const QImage* CXelmorView::ShownBackImage() {
+    const CXelmorDoc& doc = *m_pDoc;
+    if (!doc.m_pBackImage || doc.m_pBackImage->isNull())
+        return nullptr;
+    if (!m_DisplayLevels || !doc.m_pBackFrame)
+        return doc.m_pBackImage.get();
+    if (m_pDisplayFrame != doc.m_pBackFrame || m_DisplayImage.isNull()) {
+        m_DisplayImage = DisplayImageOf(doc.m_pBackFrame->View(), *m_DisplayLevels);
+        m_pDisplayFrame = doc.m_pBackFrame;
+    }
+    return m_DisplayImage.isNull() ? doc.m_pBackImage.get() : &m_DisplayImage;
 }
 
 void CXelmorView::OnUpdate() {
@@ -169,12 +305,20 @@ PatternScene CXelmorView::Scene() const {
     s.backWidth = m_pDoc->m_BackWidth;
     s.backHeight = m_pDoc->m_BackHeight;
     s.labelFont = m_pScreenFont ? &*m_pScreenFont : nullptr;
+    if ((m_bShowPeaks || m_bShowResiduals) && !m_pDoc->Peaks().empty())
+        s.peaks = &m_Overlay;
     return s;
 }
 
 DeviceMapping CXelmorView::Mapping() const {
     return MappingOf(*viewport(),
                      QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value()));
+}
+
+QRect CXelmorView::FilmOnScreen() const {
+    const DeviceRect d = ToDevice(Mapping(), FilmRect(m_TotalWidth, m_TotalHeight));
+    const QRect shown = QRect(d.x, d.y, d.width, d.height) & viewport()->rect();
+    return QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size());
 }
 
 void CXelmorView::paintEvent(QPaintEvent* event) {
@@ -184,7 +328,16 @@ void CXelmorView::paintEvent(QPaintEvent* event) {
         m_pDoc->Spots().clear();
     QPainter painter(viewport());
     painter.setClipRect(event->rect());
+    const IndexWindowSettings& look = IndexSettings();
+    m_Overlay.peaks = &m_pDoc->Peaks();
+    m_Overlay.match = m_bShowResiduals ? m_pDoc->PeakMatch() : nullptr;
+    m_Overlay.ring = RgbOf(look.peakColor);
+    m_Overlay.unmatched = RgbOf(look.unmatchedColor);
+    m_Overlay.residual = RgbOf(look.residualColor);
+    m_Overlay.ringRadius = look.ringRadius;
+    m_Overlay.residualScale = look.residualScale;
     PatternScene scene = Scene();
+    scene.backImage = ShownBackImage();
     const DeviceMapping map = Mapping();
     if (scene.backImage && !scene.backImage->isNull()) {
         // The copy at the shown size: a repaint then only copies pixels.
@@ -218,12 +371,16 @@ void CXelmorView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CXelmorView::OnLeftButtonDown(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const LogicalPoint point = Mapping().ToLogical(at.x(), at.y());
+    // Shift + click edits the peaks while they are shown; otherwise it is a plain click.
+    if ((event->modifiers() & Qt::ShiftModifier) && (m_bShowPeaks || m_bShowResiduals) &&
+        EditPeakAt(point))
+        return;
     const std::vector<CDot>& spots = m_pDoc->Spots();
     if (spots.empty())
         return;
     CParameterSet& p = *m_pBar;
-    const QPoint at = event->position().toPoint();
-    const LogicalPoint point = Mapping().ToLogical(at.x(), at.y());
     const int prev = m_pDoc->m_nSelSpot;
     const int hit = HitSpot(spots, Frame(), p.m_SpotWidth, p.m_SpotHeight, point);
     // The selected spot clicked again: nothing changes and nothing is redrawn.
@@ -505,28 +662,46 @@ void CXelmorView::OnImportImage() {
         in.pixelWidth = doc.m_BackPixelWidth;
         in.pixelHeight = doc.m_BackPixelHeight;
         in.realWidth = doc.m_BackWidth / 10;
+        in.path = doc.m_strBackPath;
+        in.frameIndex = doc.m_nBackFrame;
+        in.frameCount = doc.m_nBackFrames;
     }
     CDlgMergeBitmap dialog(in, m_pSettings, this);
     if (RunModal(dialog) != QDialog::Accepted)
         return;
     const RecordedImageValues& out = dialog.Values();
-    if (dialog.HasNewImage()) {
+    const double oldWidth = doc.m_BackWidth;
+    const bool hadImage = doc.m_pBackImage != nullptr;
+    const bool newImage = dialog.HasNewImage();
+    if (newImage) {
         doc.m_pBackImage = dialog.TakeImage();
+        doc.m_pBackFrame = dialog.TakeFrame();
         doc.m_strBackFile = out.fileName;
         doc.m_BackPixelWidth = out.pixelWidth;
         doc.m_BackPixelHeight = out.pixelHeight;
         doc.m_BackWidth = out.realWidth * 10;
         doc.m_BackHeight = dialog.Aspect() * out.realWidth * 10;
+        doc.m_strBackPath = out.path;
+        doc.m_nBackFrame = out.frameIndex;
+        doc.m_nBackFrames = out.frameCount;
     } else if (!out.fileName.isEmpty()) {
         doc.m_BackWidth = out.realWidth * 10;
         doc.m_BackHeight = dialog.Aspect() * out.realWidth * 10;
     } else {
         doc.m_pBackImage.reset();
+        doc.m_pBackFrame.reset();
         doc.m_strBackFile.clear();
         doc.m_BackPixelWidth = doc.m_BackPixelHeight = 0;
         doc.m_BackWidth = doc.m_BackHeight = 0;
+        doc.m_strBackPath.clear();
+        doc.m_nBackFrame = doc.m_nBackFrames = 0;
     }
+    // Peaks found on another image, or on this one at another size, lie elsewhere now.
+    if (hadImage && (newImage || doc.m_BackWidth != oldWidth || !doc.m_pBackImage) &&
+        !doc.Peaks().empty())
+        doc.SetPeaks({});
     Invalidate();
+    emit RecordedImageChanged();
 }
 
 } // namespace xelmor

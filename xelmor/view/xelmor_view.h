@@ -10,6 +10,8 @@ class QMenu;
 
 #include "xelmor/core/params.h"
 #include "xelmor/core/view_mapping.h"
+#include "xelmor/files/index_window_settings.h"
+#include "xelmor/index/frame_display.h"
 #include "xelmor/ui/recorded_image.h"
 #include "xelmor/view/pattern_painter.h"
 
@@ -45,8 +47,25 @@ public:
     // Handles the view's commands: 32800 crosslines, 32922 spot 000, 32782 labels (toggles),
     // 32874 scale, 32882 redraw, 32869 film size, 32780 spot size; 32935 Find, 32953 shows the
     // look-up table, 32956 redraws the markers, 32943 the rotation about the reflection at the
-    // marked point. False for any other id.
+    // marked point; the found peaks and the residuals (toggles) and Find Spots. False for any
+    // other id.
     bool OnCommand(int id);
+
+    // How found peaks are drawn and the spot search's threshold (the application keeps them).
+    void SetIndexSettings(const IndexWindowSettings* settings) { m_pIndexSettings = settings; }
+    // Whether the found peaks, and the residuals, are drawn.
+    bool PeaksShown() const { return m_bShowPeaks; }
+    bool ResidualsShown() const { return m_bShowResiduals; }
+    void ShowPeaks(bool show);
+    void ShowResiduals(bool show);
+    // Runs the spot search on the recorded image placed where the view shows it; the document
+    // takes the peaks and the view shows them. False (after the message) when there is no
+    // image, nothing was found, or the user cancelled.
+    bool FindSpots();
+    // The look of the recorded image: nothing for the image as decoded, or levels that draw its
+    // grey values.
+    void SetDisplayLevels(const std::optional<DisplayLevels>& levels);
+    const std::optional<DisplayLevels>& DisplayLevelsShown() const { return m_DisplayLevels; }
 
     // The document changed: redraw.
     void OnUpdate();
@@ -63,6 +82,8 @@ public:
     PatternScene Scene() const;
     // The view's mapping onto its window at the current scroll position.
     DeviceMapping Mapping() const;
+    // The part of the film on show, in screen coordinates.
+    QRect FilmOnScreen() const;
 
     double m_Scale = 1.0;                    // logical units per 0.1 mm of film
     int m_TotalWidth = 0, m_TotalHeight = 0; // scroll extent, logical units
@@ -81,6 +102,10 @@ public:
 
     // The pop-up menu of the last right click on the film (kept until the next one).
     QMenu* ContextMenu() const { return m_pContextMenu; }
+
+signals:
+    // The recorded image was imported, rescaled or removed.
+    void RecordedImageChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +132,13 @@ private:
     void OnSetReflToPoint();
     // Shows a selected spot in the panel's boxes and the spot-details dialog (null: empties).
     void ShowSelection(const CDot* spot);
+    // A Shift + click on the film while the peaks are shown: takes away the peak under the
+    // pointer, or adds one there (the centroid of the spot under it when the recorded image
+    // shows one). False when the click is not on the film.
+    bool EditPeakAt(const LogicalPoint& point);
+    // The recorded image as shown: as decoded, or drawn with the display levels.
+    const QImage* ShownBackImage();
+    const IndexWindowSettings& IndexSettings() const;
 
     CXelmorDoc* m_pDoc;
     CParameterSet* m_pBar;
@@ -117,6 +149,12 @@ private:
     QMenu* m_pContextMenu = nullptr;
     // The recorded image at the size shown, made again only when the zoom or the image changes.
     RecordedImageCache m_BackCache;
+    const IndexWindowSettings* m_pIndexSettings = nullptr;
+    bool m_bShowPeaks = false, m_bShowResiduals = false;
+    std::optional<DisplayLevels> m_DisplayLevels;
+    QImage m_DisplayImage;                                // the grey values drawn with the levels
+    std::shared_ptr<const xelmor::Frame> m_pDisplayFrame; // the frame m_DisplayImage was drawn from
+    PeakOverlay m_Overlay;
 };
 
 } // namespace xelmor

@@ -1,0 +1,416 @@
+// Indexing a recorded image in the window, as a user does it: a 16-bit CCD frame of a known
+// silicon pattern is imported, its spots found, the orientation found from them alone and the
+// distance refined until the residuals are small; a long search is cancelled without a trace;
+// the image keeps its look until the user adjusts it.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "bench/cases.h"
+#include "tests/gui/index_recording.h"
+#include "tests/gui/test_doubles.h"
+#include "xelmor/index/index_texts.h"
+#include "xelmor/index/indexing.h"
+#include "xelmor/index/match.h"
+#include "xelmor/index/refine.h"
+#include "xelmor/tools/dlg_auto_index.h"
+#include "xelmor/tools/dlg_image_display.h"
+#include "xelmor/tools/dlg_refine.h"
+#include "xelmor/ui/run_progress.h"
+#include "xelmor/view/xelmor_view.h"
+
+using namespace xelmor;
+using namespace xelmor::test;
+
+namespace {
+
+// The recording's distance is 40 mm; the window starts a little off it.
+constexpr double kTrueDistanceMm = 40.0;
+constexpr double kStartDistanceMm = 40.3;
+// What a refined distance and the residuals after it reach on the synthetic frame.
+constexpr double kDistanceToleranceMm = 0.05;
+constexpr double kResidualRmsMm = 0.05;
+// A found peak belongs to a true spot this close.
+constexpr double kFoundNearMm = 0.1;
+// How far the orientation found at the wrong distance may stand off the true one (the pair's
+// directions are measured 0.3 mm off), and the refined one.
+constexpr double kIndexedDeg = 0.3;
+constexpr double kRefinedDeg = 0.02;
+
+// The pattern of the recording with the rotations at 0 and the distance `distanceMm`, run.
+void StartFrom(StartedApp& s, const Recording& r, double distanceMm) {
+    CParameterSet& p = s.Params();
+    p = r.truth;
+    p.m_Rot1 = p.m_Rot2 = p.m_Rot3 = 0;
+    p.m_D = distanceMm * 10;
+    p.m_Isat = -1;
+    s.bar->ValuesToControls();
+    s.frame->OnCommand(ID_UPDATE_BAR);
+}
+
+// "Import Recorded Laue Image..." with `path` at `widthMm`.
+void Import(StartedApp& s, const QString& path, double widthMm) {
+    s.files.paths = {path};
+    s.dialogs.fill = [widthMm](QDialog& d) {
+        d.findChild<QPushButton*>(QStringLiteral("id1184"))->click();
+        d.findChild<QLineEdit*>(QStringLiteral("id1185"))->setText(QString::number(widthMm));
+        d.accept();
+    };
+    s.frame->OnCommand(ID_IMPORT_IMAGE);
+    s.dialogs.fill = [](QDialog& d) { d.reject(); };
+}
+
+template <class W> W* Named(QWidget* parent, const char* name) {
+    W* w = parent->findChild<W*>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+QStringList TableRow(QTableWidget* t, int row) {
+    QStringList out;
+    for (int c = 0; c < t->columnCount(); ++c)
+        out << (t->item(row, c) ? t->item(row, c)->text() : QString());
+    return out;
+}
+
+QList<QStringList> TableTexts(QTableWidget* t) {
+    QList<QStringList> rows;
+    for (int r = 0; r < t->rowCount(); ++r)
+        rows << TableRow(t, r);
+    return rows;
+}
+
+double PanelDistance(StartedApp& s) {
+    return Named<QLineEdit>(s.bar, "id1070")->text().toDouble();
+}
+
+QProgressDialog* ShownProgress() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Presses Cancel on the progress dialog as soon as it shows.
+class CancelWhenShown : public QObject {
+public:
+    CancelWhenShown() {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (QProgressDialog* d = ShownProgress()) {
+                ++shown;
+                d->cancel();
+            }
+        });
+        m_timer.start(2);
+    }
+    int shown = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// What a cancelled search must leave as it was.
+struct Before {
+    double H, K, L, h, k, l, rot1, rot2, rot3;
+    Mat3 orient;
+    std::size_t spots;
+    QList<QStringList> rows;
+};
+Before Take(StartedApp& s) {
+    const CParameterSet& p = s.Params();
+    return {p.m_H,
+            p.m_K,
+            p.m_L,
+            p.m_h,
+            p.m_k,
+            p.m_l,
+            p.m_Rot1,
+            p.m_Rot2,
+            p.m_Rot3,
+            s.doc->m_Run.orient,
+            s.doc->Spots().size(),
+            TableTexts(s.frame->AutoIndex()->Table())};
+}
+
+} // namespace
+
+class IndexWindowTest : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    Recording m_rec;
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        m_rec = WriteCubicRecording(m_dir.path(), BuiltProgramDir());
+        QVERIFY(!m_rec.path.isEmpty());
+        QVERIFY(m_rec.spots.size() > 50);
+    }
+
+    void importFindIndexAndRefineTheDistance() {
+        StartedApp s;
+        StartFrom(s, m_rec, kStartDistanceMm);
+        QVERIFY(!s.doc->Spots().empty());
+
+        // A 16-bit greyscale PNG is taken with its grey values.
+        Import(s, m_rec.path, m_rec.widthMm);
+        QVERIFY(s.files.requests.back().filter.contains(QStringLiteral("*.png")));
+        QVERIFY(s.doc->m_pBackImage);
+        QCOMPARE(s.doc->m_BackPixelWidth, m_rec.pixelWidth);
+        QCOMPARE(FrameBits(s.doc->m_pBackFrame.get()), 16);
+
+        // Find Spots: the peaks lie on the true spots and their count shows.
+        s.frame->OnCommand(ID_FIND_SPOTS);
+        const PeakList& peaks = s.doc->Peaks();
+        QVERIFY2(peaks.size() >= 20, qPrintable(QString::number(peaks.size())));
+        QCOMPARE(PeaksNearSpots(peaks, m_rec.spots, kFoundNearMm), static_cast<int>(peaks.size()));
+        QVERIFY(s.frame->View()->PeaksShown());
+        QVERIFY(s.frame->Action(ID_VIEW_PEAKS)->isChecked());
+        QCOMPARE(Named<QLabel>(s.frame, "peakStatus")->text(),
+                 QString::fromStdString(PeakCountText(peaks.size())));
+        QVERIFY(s.frame->Action(ID_SAVE_PEAKS)->isEnabled());
+
+        // Auto Index: the first row is the true orientation, and it is on show.
+        s.frame->OnCommand(ID_AUTO_INDEX);
+        CDlgAutoIndex* index = s.frame->AutoIndex();
+        QVERIFY(index->isVisible());
+        QVERIFY(index->SolutionCount() >= 1);
+        QVERIFY(SameOrientation(m_rec, index->Solution(0).orient, kIndexedDeg));
+        QCOMPARE(TableRow(index->Table(), 0).value(0), QStringLiteral("1"));
+        QCOMPARE(index->Table()->selectedItems().value(0)->row(), 0);
+        QVERIFY(SameOrientation(m_rec, s.doc->m_Run.orient, kIndexedDeg));
+        QVERIFY(SameOrientation(m_rec, OrientationOf(s.Params()), kIndexedDeg));
+        QVERIFY(s.frame->View()->ResidualsShown());
+        QCOMPARE(PanelDistance(s), kStartDistanceMm);
+
+        // Refine the distance: the residuals shrink below the spots' noise.
+        s.frame->OnCommand(ID_REFINE);
+        CDlgRefine* refine = s.frame->RefineWindow();
+        QVERIFY(refine->isVisible());
+        Named<QCheckBox>(refine, "refineDistance")->setChecked(true);
+        Named<QPushButton>(refine, "refineRun")->click();
+        const RefineResult* result = refine->Result();
+        QVERIFY(result);
+        QVERIFY(result->distanceRefined);
+        QVERIFY2(std::abs(result->distanceMm - kTrueDistanceMm) < kDistanceToleranceMm,
+                 qPrintable(QString::number(result->distanceMm)));
+        QVERIFY2(result->rmsAfterMm < kResidualRmsMm,
+                 qPrintable(QString::number(result->rmsAfterMm)));
+        QVERIFY(SameOrientation(m_rec, result->orient, kRefinedDeg));
+        QCOMPARE(Named<QLabel>(refine, "refineRmsAfter")->text(),
+                 QString::fromStdString(RmsAfterText(*result)));
+        QCOMPARE(Named<QLabel>(refine, "refineRmsBefore")->text(),
+                 QString::fromStdString(RmsBeforeText(*result)));
+        QCOMPARE(Named<QTableWidget>(refine, "refinedValues")->rowCount(), 4);
+        // Nothing is applied before Apply.
+        QCOMPARE(PanelDistance(s), kStartDistanceMm);
+        QVERIFY(!s.frame->Action(ID_TAKE_BACK_REFINEMENT)->isEnabled());
+
+        Named<QPushButton>(refine, "refineApply")->click();
+        QVERIFY(std::abs(PanelDistance(s) - kTrueDistanceMm) < kDistanceToleranceMm);
+        QVERIFY(std::abs(s.Params().m_D / 10 - result->distanceMm) < 1e-6);
+        const MatchResult* match = s.doc->PeakMatch();
+        QVERIFY(match);
+        QVERIFY2(match->rmsMm < kResidualRmsMm, qPrintable(QString::number(match->rmsMm)));
+        QCOMPARE(Named<QLabel>(s.frame, "residualStatus")->text(),
+                 QString::fromStdString(ResidualText(*match)));
+
+        // One command takes it back.
+        QVERIFY(s.frame->Action(ID_TAKE_BACK_REFINEMENT)->isEnabled());
+        s.frame->OnCommand(ID_TAKE_BACK_REFINEMENT);
+        QCOMPARE(PanelDistance(s), kStartDistanceMm);
+        QVERIFY(SameOrientation(m_rec, s.doc->m_Run.orient, kIndexedDeg));
+        QVERIFY(!SameOrientation(m_rec, s.doc->m_Run.orient, kRefinedDeg));
+        QVERIFY(!s.frame->Action(ID_TAKE_BACK_REFINEMENT)->isEnabled());
+
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
+    void cancelStopsALongSearchAndLeavesThePatternAsItWas() {
+        StartedApp s;
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        Import(s, m_rec.path, m_rec.widthMm);
+        s.frame->OnCommand(ID_AUTO_INDEX);
+        CDlgAutoIndex* index = s.frame->AutoIndex();
+        QVERIFY(index->SolutionCount() >= 1);
+        const Before before = Take(s);
+
+        // Peaks that no orientation explains: the search tries every pair of the many used.
+        s.doc->SetPeaks(RandomPeaks(80, 60));
+        Named<QSpinBox>(index, "indexPeaks")->setValue(60);
+        SetProgressTiming({0, 0});
+        {
+            CancelWhenShown cancel;
+            QVERIFY(!index->Search());
+            QVERIFY(cancel.shown > 0);
+        }
+        SetProgressTiming({});
+        const Before after = Take(s);
+        QCOMPARE(after.rows, before.rows);
+        QCOMPARE(after.spots, before.spots);
+        QVERIFY(after.orient == before.orient);
+        QCOMPARE(after.H, before.H);
+        QCOMPARE(after.K, before.K);
+        QCOMPARE(after.L, before.L);
+        QCOMPARE(after.h, before.h);
+        QCOMPARE(after.k, before.k);
+        QCOMPARE(after.l, before.l);
+        QCOMPARE(after.rot1, before.rot1);
+        QCOMPARE(after.rot2, before.rot2);
+        QCOMPARE(after.rot3, before.rot3);
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
+    void theImageKeepsItsLookUntilTheUserAdjustsIt() {
+        StartedApp s;
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        Import(s, m_rec.path, m_rec.widthMm);
+        CXelmorView* view = s.frame->View();
+        QVERIFY(!view->DisplayLevelsShown().has_value());
+        const QImage described = view->viewport()->grab().toImage();
+
+        s.frame->OnCommand(ID_IMAGE_DISPLAY);
+        CDlgImageDisplay* display = s.frame->ImageDisplay();
+        QVERIFY(display->isVisible());
+        QVERIFY(Named<QLabel>(display, "displayImageInfo")
+                    ->text()
+                    .startsWith(QStringLiteral("cubic.png: 2048 x 1536 pixels")));
+        QVERIFY(!Named<QCheckBox>(display, "displayAdjust")->isChecked());
+
+        // Touching a control adjusts the look: automatic levels, inverted, a colour map.
+        Named<QCheckBox>(display, "displayInvert")->setChecked(true);
+        QVERIFY(Named<QCheckBox>(display, "displayAdjust")->isChecked());
+        std::optional<DisplayLevels> shown = view->DisplayLevelsShown();
+        QVERIFY(shown.has_value());
+        QVERIFY(shown->invert);
+        QVERIFY(shown->black < shown->white);
+        QVERIFY(view->viewport()->grab().toImage() != described);
+        Named<QComboBox>(display, "displayColourMap")->setCurrentIndex(1);
+        QCOMPARE(view->DisplayLevelsShown()->map, ColourMap::Hot);
+
+        // Levels typed by hand are no longer automatic.
+        Named<QDoubleSpinBox>(display, "displayWhite")->setValue(shown->white + 100);
+        QVERIFY(!Named<QCheckBox>(display, "displayAutomatic")->isChecked());
+        QCOMPARE(view->DisplayLevelsShown()->white, shown->white + 100);
+
+        // Unchecked, the image looks exactly as described again.
+        Named<QCheckBox>(display, "displayAdjust")->setChecked(false);
+        QVERIFY(!view->DisplayLevelsShown().has_value());
+        QCOMPARE(view->viewport()->grab().toImage(), described);
+
+        // How peaks are drawn is kept with the settings.
+        Named<QSpinBox>(display, "peakRingRadius")->setValue(40);
+        Named<QComboBox>(display, "peakColor")->setCurrentIndex(3);
+        QCOMPARE(s.frame->IndexSettings().ringRadius, 40);
+        QCOMPARE(s.store.ReadInt(kSettingsSection, setting::kPeakRingRadius, 0), 40);
+        QCOMPARE(s.store.ReadInt(kSettingsSection, setting::kPeakColor, 0), 0x00FFFF);
+        QVERIFY(s.messages.messages.empty());
+    }
+
+    void aDetectorFrameIsSearchedAndShownWithItsRealValues() {
+        StartedApp s;
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        QVERIFY(!m_rec.edfPath.isEmpty());
+
+        // An EDF frame of real values is read by the detector reader and kept as it is.
+        Import(s, m_rec.edfPath, m_rec.widthMm);
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+        QVERIFY(s.doc->m_pBackImage);
+        QCOMPARE(s.doc->m_strBackFile, QStringLiteral("cubic.edf"));
+        QCOMPARE(FrameBits(s.doc->m_pBackFrame.get()), 32);
+
+        // Find Spots reads the real values: the same spots as on the 16-bit picture.
+        s.frame->OnCommand(ID_FIND_SPOTS);
+        const PeakList& peaks = s.doc->Peaks();
+        QVERIFY2(peaks.size() >= 20, qPrintable(QString::number(peaks.size())));
+        QCOMPARE(PeaksNearSpots(peaks, m_rec.spots, kFoundNearMm), static_cast<int>(peaks.size()));
+        s.frame->OnCommand(ID_AUTO_INDEX);
+        QVERIFY(s.frame->AutoIndex()->SolutionCount() >= 1);
+        QVERIFY(SameOrientation(m_rec, s.frame->AutoIndex()->Solution(0).orient, kIndexedDeg));
+
+        // The display control sets the look of the detector frame, in its own values (the
+        // brightest of which is a 64th of a 16-bit grey value).
+        CXelmorView* view = s.frame->View();
+        const QImage described = view->viewport()->grab().toImage();
+        s.frame->OnCommand(ID_IMAGE_DISPLAY);
+        CDlgImageDisplay* display = s.frame->ImageDisplay();
+        QVERIFY(Named<QLabel>(display, "displayImageInfo")
+                    ->text()
+                    .startsWith(QStringLiteral("cubic.edf: 2048 x 1536 pixels")));
+        Named<QCheckBox>(display, "displayInvert")->setChecked(true);
+        const std::optional<DisplayLevels> shown = view->DisplayLevelsShown();
+        QVERIFY(shown.has_value());
+        QVERIFY(shown->black < shown->white);
+        QVERIFY2(shown->white <= 65535.0 / 64, qPrintable(QString::number(shown->white)));
+        QVERIFY(view->viewport()->grab().toImage() != described);
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
+    void upAndDownStepThroughTheSolutions() {
+        StartedApp s;
+        // Peaks of two grains: the recording's and one turned away from it.
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        s.Params().m_Rot1 = 25;
+        s.Params().m_Rot2 = -10;
+        s.bar->ValuesToControls();
+        s.frame->OnCommand(ID_UPDATE_BAR);
+        PeakList peaks = PeaksOfPattern(m_rec.spots);
+        const PeakList second = PeaksOfPattern(s.doc->Spots());
+        peaks.insert(peaks.end(), second.begin(), second.end());
+        std::sort(peaks.begin(), peaks.end(), [](const ObservedPeak& a, const ObservedPeak& b) {
+            return a.intensity > b.intensity;
+        });
+        s.doc->SetPeaks(peaks);
+
+        s.frame->OnCommand(ID_AUTO_INDEX);
+        CDlgAutoIndex* index = s.frame->AutoIndex();
+        QVERIFY2(index->SolutionCount() >= 2, qPrintable(QString::number(index->SolutionCount())));
+        const auto shows = [&](int row) {
+            return SamePattern(m_rec.truth, s.doc->m_Run.orient, index->Solution(row).orient,
+                               1e-6) &&
+                   index->Table()->selectedItems().value(0)->row() == row;
+        };
+        QVERIFY(shows(0));
+        QVERIFY(
+            !SamePattern(m_rec.truth, index->Solution(0).orient, index->Solution(1).orient, 1e-3));
+        QTest::keyClick(index->Table(), Qt::Key_Down);
+        QVERIFY(shows(1));
+        QTest::keyClick(index->Table(), Qt::Key_Up);
+        QVERIFY(shows(0));
+        // A click on a row simulates it too.
+        index->Table()->selectRow(1);
+        QVERIFY(shows(1));
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
+    void findSpotsWithoutAnImageSaysWhatToDo() {
+        StartedApp s;
+        s.Simulate();
+        s.frame->OnCommand(ID_FIND_SPOTS);
+        QCOMPARE(s.messages.messages.size(), std::size_t{1});
+        QCOMPARE(s.messages.Texts(),
+                 QStringList{QString::fromStdString(NoRecordedImageMessage().text)});
+        QCOMPARE(s.messages.messages.front().icon, MsgIcon::Exclamation);
+        QVERIFY(s.doc->Peaks().empty());
+        QVERIFY(!s.frame->Action(ID_SAVE_PEAKS)->isEnabled());
+    }
+};
+
+QTEST_MAIN(IndexWindowTest)
+#include "index_window_test.moc"

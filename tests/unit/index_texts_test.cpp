@@ -1,0 +1,132 @@
+// The texts the window shows of the indexing stages, compared exactly, and the window's
+// indexing settings: defaults, a round trip through the store, and values out of range.
+#include "xelmor/index/index_texts.h"
+
+#include "xelmor/files/index_window_settings.h"
+#include "xelmor/files/settings_values.h"
+#include "xelmor/index/indexing.h"
+#include "xelmor/index/match.h"
+#include "xelmor/index/refine.h"
+
+#include <gtest/gtest.h>
+
+namespace xelmor {
+namespace {
+
+TEST(IndexTexts, CountsResidualsAndSummary) {
+    EXPECT_EQ(PeakCountText(0), "0 peaks");
+    EXPECT_EQ(PeakCountText(1), "1 peak");
+    EXPECT_EQ(PeakCountText(57), "57 peaks");
+    MatchResult m;
+    m.matched = 38;
+    m.peaks = 40;
+    m.rmsMm = 0.012345;
+    EXPECT_EQ(ResidualText(m), "38 of 40 peaks matched, RMS 0.0123 mm");
+    // No match: no RMS that would read as a perfect fit.
+    m.matched = 0;
+    m.rmsMm = 0;
+    EXPECT_EQ(ResidualText(m), "0 of 40 peaks matched");
+    IndexResult r;
+    r.solutions.resize(1);
+    r.pairsTried = 23;
+    r.simulations = 140;
+    EXPECT_EQ(IndexSummaryText(r, 45),
+              "1 solution from 45 peaks, 23 peak pairs tried, 140 orientations simulated");
+    r.solutions.resize(12);
+    EXPECT_EQ(IndexSummaryText(r, 1),
+              "12 solutions from 1 peak, 23 peak pairs tried, 140 orientations simulated");
+    r.pairsTried = 1;
+    r.simulations = 1;
+    EXPECT_EQ(IndexSummaryText(r, 2),
+              "12 solutions from 2 peaks, 1 peak pair tried, 1 orientation simulated");
+}
+
+TEST(IndexTexts, ASolutionsRow) {
+    IndexSolution s;
+    s.rank = 2;
+    s.matched = 34;
+    s.peaks = 40;
+    s.rmsMm = 0.04567;
+    s.plane1 = {1, -1, 1};
+    s.plane2 = {0, 0, 2};
+    s.H = 0.2113, s.K = -0.57735, s.L = 1;
+    s.h = 1, s.k = 0.123456, s.l = -0.5;
+    const std::array<std::string, 6> expected{
+        "2", "34 / 40", "0.0457", "1 -1 1  <--->  0 0 2", "0.2113 -0.5774 1", "1 0.1235 -0.5"};
+    EXPECT_EQ(SolutionTexts(s), expected);
+}
+
+TEST(IndexTexts, RefinedValuesAndRms) {
+    const std::pair<RefinedValue, std::array<std::string, 3>> cases[] = {
+        {{"rot1", 12.3456789, 0.0001234}, {"Rotation 1 (deg)", "12.345679", "0.000123"}},
+        {{"distance", 40.002, 0.0031}, {"Distance (mm)", "40.002", "0.0031"}},
+        {{"tilt", -0.5, 0.01}, {"Tilt (deg)", "-0.5", "0.01"}},
+        {{"shift_y", 1, 0}, {"Shift y (mm)", "1", "0"}},
+        {{"other", 2, 1}, {"other", "2", "1"}},
+    };
+    for (const auto& [value, texts] : cases)
+        EXPECT_EQ(RefinedValueTexts(value), texts) << value.name;
+    RefineResult r;
+    r.rmsBeforeMm = 0.31234;
+    r.rmsAfterMm = 0.00871;
+    r.matchedBefore = 30;
+    r.matched = 39;
+    r.peaks = 40;
+    EXPECT_EQ(RmsBeforeText(r), "RMS before: 0.3123 mm, 30 of 40 peaks matched");
+    EXPECT_EQ(RmsAfterText(r), "RMS after: 0.0087 mm, 39 of 40 peaks matched");
+}
+
+TEST(IndexTexts, Messages) {
+    EXPECT_EQ(NoRecordedImageMessage(),
+              MakeMessage("Find Spots searches the recorded image: import one with \"Import "
+                          "Recorded Laue Image...\" first.",
+                          MsgIcon::Exclamation));
+    EXPECT_EQ(NoPeaksToSaveMessage(),
+              MakeMessage("There are no peaks to save: find the spots of a recorded image or "
+                          "load a peak file first.",
+                          MsgIcon::Exclamation));
+}
+
+TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
+    MemorySettingsStore store;
+    EXPECT_EQ(ReadIndexWindowSettings(store), kIndexWindowDefaults);
+    EXPECT_EQ(store.Size(), 0u);
+
+    IndexWindowSettings v;
+    v.peakColor = 0x123456;
+    v.unmatchedColor = 0;
+    v.residualColor = 0xFFFFFF;
+    v.ringRadius = 40;
+    v.residualScale = 10;
+    v.spotThreshold = 3.5;
+    v.indexPeaks = 20;
+    v.matchRadiusMm = 0.25;
+    v.toleranceDeg = 0.1;
+    v.indexLimit = 7;
+    v.solutions = 30;
+    v.refineDistance = true;
+    v.refineShift = true;
+    WriteIndexWindowSettings(store, v);
+    EXPECT_EQ(ReadIndexWindowSettings(store), v);
+    // What the user left at its default is not stored.
+    EXPECT_FALSE(store.Contains(kSettingsSection, setting::kRefineTilt));
+    EXPECT_EQ(store.ReadString(kSettingsSection, setting::kIndexMatchRadius, ""), "0.25");
+    EXPECT_EQ(store.ReadInt(kSettingsSection, setting::kPeakRingRadius, 0), 40);
+
+    // Out of range, or not a number: the default.
+    store.WriteInt(kSettingsSection, setting::kPeakRingRadius, 1000);
+    store.WriteInt(kSettingsSection, setting::kPeakColor, -1);
+    store.WriteString(kSettingsSection, setting::kIndexMatchRadius, "nan");
+    store.WriteString(kSettingsSection, setting::kSpotThreshold, "0.5");
+    store.WriteInt(kSettingsSection, setting::kIndexPeaks, 2);
+    const IndexWindowSettings read = ReadIndexWindowSettings(store);
+    EXPECT_EQ(read.ringRadius, kIndexWindowDefaults.ringRadius);
+    EXPECT_EQ(read.peakColor, kIndexWindowDefaults.peakColor);
+    EXPECT_EQ(read.matchRadiusMm, kIndexWindowDefaults.matchRadiusMm);
+    EXPECT_EQ(read.spotThreshold, kIndexWindowDefaults.spotThreshold);
+    EXPECT_EQ(read.indexPeaks, kIndexWindowDefaults.indexPeaks);
+    EXPECT_EQ(read.solutions, 30);
+}
+
+} // namespace
+} // namespace xelmor

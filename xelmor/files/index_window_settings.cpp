@@ -1,0 +1,76 @@
+#include "xelmor/files/index_window_settings.h"
+
+#include "xelmor/files/settings_values.h"
+
+namespace xelmor {
+
+namespace {
+
+int ReadInt(const SettingsStore& store, std::string_view name, int def,
+            const IndexSettingRange& range) {
+    return ReadCheckedInt(
+        store, IntSetting{name, def, static_cast<int>(range.min), static_cast<int>(range.max)});
+}
+
+double ReadReal(const SettingsStore& store, std::string_view name, double def,
+                const IndexSettingRange& range) {
+    return ReadCheckedReal(store, RealSetting{name, def, range.min, range.max});
+}
+
+bool ReadFlag(const SettingsStore& store, std::string_view name) {
+    return store.ReadInt(kSettingsSection, name, 0) == 1;
+}
+
+} // namespace
+
+IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store) {
+    const IndexWindowSettings& d = kIndexWindowDefaults;
+    IndexWindowSettings v;
+    v.peakColor = ReadInt(store, setting::kPeakColor, d.peakColor, kColorRange);
+    v.unmatchedColor = ReadInt(store, setting::kUnmatchedPeakColor, d.unmatchedColor, kColorRange);
+    v.residualColor = ReadInt(store, setting::kResidualColor, d.residualColor, kColorRange);
+    v.ringRadius = ReadInt(store, setting::kPeakRingRadius, d.ringRadius, kRingRadiusRange);
+    v.residualScale = ReadInt(store, setting::kResidualScale, d.residualScale, kResidualScaleRange);
+    v.spotThreshold =
+        ReadReal(store, setting::kSpotThreshold, d.spotThreshold, kSpotThresholdRange);
+    v.indexPeaks = ReadInt(store, setting::kIndexPeaks, d.indexPeaks, kIndexPeaksRange);
+    v.matchRadiusMm =
+        ReadReal(store, setting::kIndexMatchRadius, d.matchRadiusMm, kMatchRadiusRange);
+    v.toleranceDeg = ReadReal(store, setting::kIndexTolerance, d.toleranceDeg, kToleranceRange);
+    v.indexLimit = ReadInt(store, setting::kIndexLimit, d.indexLimit, kIndexLimitRange);
+    v.solutions = ReadInt(store, setting::kIndexSolutions, d.solutions, kSolutionsRange);
+    v.refineDistance = ReadFlag(store, setting::kRefineDistance);
+    v.refineTilt = ReadFlag(store, setting::kRefineTilt);
+    v.refineShift = ReadFlag(store, setting::kRefineShift);
+    return v;
+}
+
+void WriteIndexWindowSettings(SettingsStore& store, const IndexWindowSettings& v) {
+    // Only what differs from what the store gives: a value never changed stays unstored, so a
+    // later default applies to it.
+    const IndexWindowSettings was = ReadIndexWindowSettings(store);
+    const auto writeInt = [&store](std::string_view name, int now, int before) {
+        if (now != before)
+            store.WriteInt(kSettingsSection, name, now);
+    };
+    const auto writeReal = [&store](std::string_view name, double now, double before) {
+        if (now != before)
+            WriteReal(store, name, now);
+    };
+    writeInt(setting::kPeakColor, v.peakColor, was.peakColor);
+    writeInt(setting::kUnmatchedPeakColor, v.unmatchedColor, was.unmatchedColor);
+    writeInt(setting::kResidualColor, v.residualColor, was.residualColor);
+    writeInt(setting::kPeakRingRadius, v.ringRadius, was.ringRadius);
+    writeInt(setting::kResidualScale, v.residualScale, was.residualScale);
+    writeReal(setting::kSpotThreshold, v.spotThreshold, was.spotThreshold);
+    writeInt(setting::kIndexPeaks, v.indexPeaks, was.indexPeaks);
+    writeReal(setting::kIndexMatchRadius, v.matchRadiusMm, was.matchRadiusMm);
+    writeReal(setting::kIndexTolerance, v.toleranceDeg, was.toleranceDeg);
+    writeInt(setting::kIndexLimit, v.indexLimit, was.indexLimit);
+    writeInt(setting::kIndexSolutions, v.solutions, was.solutions);
+    writeInt(setting::kRefineDistance, v.refineDistance, was.refineDistance);
+    writeInt(setting::kRefineTilt, v.refineTilt, was.refineTilt);
+    writeInt(setting::kRefineShift, v.refineShift, was.refineShift);
+}
+
+} // namespace xelmor

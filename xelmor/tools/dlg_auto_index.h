@@ -1,0 +1,88 @@
+// "Auto Index": a modeless window that finds the crystal's orientation from the observed peaks
+// alone and lists the ranked solutions; selecting a row, or stepping with UP and DOWN, simulates
+// it as the look-up table simulates a pair.
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+#include "xelmor/core/params.h"
+#include "xelmor/files/index_window_settings.h"
+#include "xelmor/tools/index_hooks.h"
+
+class QDoubleSpinBox;
+class QLabel;
+class QSpinBox;
+class QTableWidget;
+
+namespace xelmor {
+
+class SettingsStore;
+// (xelmor/index/indexing.h, declared only: see index_texts.h.)
+struct IndexResult;
+struct IndexSolution;
+
+class CDlgAutoIndex : public QDialog {
+    Q_OBJECT
+public:
+    // Works on the program's parameter set; the options live in `settings` and every change is
+    // stored in `store`.
+    CDlgAutoIndex(CParameterSet* params, IndexWindowSettings* settings, SettingsStore* store,
+                  QWidget* parent = nullptr);
+    ~CDlgAutoIndex() override;
+
+    void SetHooks(IndexHooks hooks) { m_hooks = std::move(hooks); }
+
+    // The menu's "Auto Index...": searches, unless the solutions listed are those of the peaks
+    // as they are now.
+    void SearchIfStale();
+
+    // "Search": finds the spots first when there are no peaks yet, indexes the peaks with a
+    // progress bar and Cancel, lists the solutions and simulates the first. False when nothing
+    // was listed: the inputs or the peaks are missing, no solution was found (after the
+    // message), or the user cancelled (then the list, the parameters and the pattern are as
+    // they were).
+    bool Search();
+
+    // The solutions listed, best first.
+    int SolutionCount() const;
+    const IndexSolution& Solution(int row) const;
+    QTableWidget* Table() const { return m_pTable; }
+
+signals:
+    // "Refine..." was pressed.
+    void RefineRequested();
+    // An option changed (the match radius among them).
+    void OptionsChanged();
+    // A search listed its solutions and the first is simulated.
+    void SolutionsListed();
+
+protected:
+    // Enter never closes the window.
+    void accept() override {}
+
+private:
+    void BuildControls();
+    void ReadOptions();
+    void FillTable();
+    void OnRowSelected(int row);
+
+    CParameterSet* m_pParams;
+    IndexWindowSettings* m_pSettings;
+    SettingsStore* m_pStore;
+    IndexHooks m_hooks;
+    std::shared_ptr<const IndexResult> m_pResult;
+    PeakList m_SearchedPeaks; // the peaks of the solutions listed
+    bool m_bFilling = false;
+
+    QSpinBox* m_pPeaks = nullptr;
+    QDoubleSpinBox* m_pRadius = nullptr;
+    QDoubleSpinBox* m_pTolerance = nullptr;
+    QSpinBox* m_pLimit = nullptr;
+    QSpinBox* m_pSolutions = nullptr;
+    QLabel* m_pSummary = nullptr;
+    QTableWidget* m_pTable = nullptr;
+};
+
+} // namespace xelmor
