@@ -26,6 +26,7 @@
 #include "xelmor/files/pattern_text.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/files/spectrum_file.h"
+#include "xelmor/version.h"
 
 #ifdef XELMOR_SIM_IMAGE
 #include "cli/image_output.h"
@@ -280,6 +281,7 @@ int Run(int argc, char** argv) {
                  "crystal and writes it as JSON, pattern text or a pattern document. Lengths in "
                  "mm, angles in degrees."};
     app.get_formatter()->column_width(36);
+    app.set_version_flag("--version", std::string("xelmor-sim ") + kVersion);
     Options o;
     CLI::Option* pattern =
         app.add_option("PATTERN.ptn", o.pattern,

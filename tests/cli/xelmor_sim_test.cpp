@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "xelmor/version.h"
+
 namespace {
 
 constexpr double kPrinted = 5e-3; // the reference values are printed to about six digits
@@ -122,6 +124,12 @@ TEST(XelmorSim, DeliveredFilesMakeAPattern) {
         Sim("--crystal '" + std::string(XELMOR_BIN_DIR) + "/Silicon.struct' --json -");
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_GT(nlohmann::json::parse(o.out)["spots"].size(), 10u);
+}
+
+TEST(XelmorSim, VersionIsTheBuildsVersion) {
+    const Outcome o = Sim("--version");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, std::string("xelmor-sim ") + xelmor::kVersion + "\n");
 }
 
 std::string Temp(const std::string& name) {
