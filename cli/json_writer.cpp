@@ -1,6 +1,5 @@
 #include "cli/json_writer.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "xelmor/core/film.h"
@@ -9,117 +8,118 @@ namespace xelmor {
 
 namespace {
 
-void Real(std::string& out, double v) {
-    if (!std::isfinite(v)) {
-        out += "null";
-        return;
-    }
-    if (v == 0) {
-        out += '0'; // also for -0
-        return;
-    }
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-    out.append(buf, r.ptr);
+// A real as JSON: not-finite values are null (nlohmann-json writes them so too; said here so
+// that nothing depends on it).
+Json Real(double v) {
+    return std::isfinite(v) ? Json(v) : Json(nullptr);
 }
 
-void Key(std::string& out, const char* name) {
-    out += '"';
-    out += name;
-    out += "\":";
+std::string Dump(const Json& value) {
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void RealField(std::string& out, const char* name, double v) {
-    Key(out, name);
-    Real(out, v);
+bool IsStructured(const Json& value) {
+    return value.is_object() || value.is_array();
+}
+
+// Writes `value`, breaking the lines as JsonText describes; `depth` is 0 for the outer value.
+void Write(std::string& out, const Json& value, int depth) {
+    constexpr int kBrokenDepth = 2;
+    if (value.is_object() && depth == 0) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            out += first ? "" : ",\n";
+            first = false;
+            out += Dump(Json(key)) + ':';
+            Write(out, member, depth + 1);
+        }
+        out += '}';
+    } else if (value.is_object() && depth < kBrokenDepth) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            out += first ? "" : ",";
+            first = false;
+            out += Dump(Json(key)) + ':';
+            Write(out, member, depth + 1);
+        }
+        out += '}';
+    } else if (value.is_array() && depth <= kBrokenDepth && !value.empty() &&
+               IsStructured(value.front())) {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            out += '\n';
+            out += Dump(value[i]);
+            if (i + 1 < value.size())
+                out += ',';
+        }
+        out += ']';
+    } else {
+        out += Dump(value);
+    }
 }
 
 } // namespace
 
-std::string PatternJson(const CParameterSet& p, const SimulationResult& r,
-                        const CLookUpTable* lut) {
-    std::string out = "{";
-    Key(out, "spots");
-    out += "[";
-    for (std::size_t i = 0; i < r.spots.size(); ++i) {
-        const CDot& s = r.spots[i];
-        out += i ? ",\n" : "\n";
-        out += "{\"h\":" + std::to_string(s.h) + ",\"k\":" + std::to_string(s.k) +
-               ",\"l\":" + std::to_string(s.l) + ",";
-        RealField(out, "x", s.x);
-        out += ',';
-        RealField(out, "y", s.y);
-        out += ',';
-        RealField(out, "lambda", s.lambda);
-        out += ',';
-        RealField(out, "d", s.d);
-        out += ',';
-        RealField(out, "intensity", s.intensity);
-        out += ",\"harmonics\":[";
-        for (std::size_t j = 0; j < s.harmonics.size(); ++j) {
-            const Harmonic& h = s.harmonics[j];
-            out += j ? ",{\"n\":" : "{\"n\":";
-            out += std::to_string(h.n) + ",";
-            RealField(out, "F2", h.F2);
-            out += ',';
-            RealField(out, "intensity", h.intensity);
-            out += '}';
-        }
-        out += "]}";
+Json PatternJson(const CParameterSet& p, const SimulationResult& r, const CLookUpTable* lut) {
+    Json spots = Json::array();
+    for (const CDot& s : r.spots) {
+        Json harmonics = Json::array();
+        for (const Harmonic& h : s.harmonics)
+            harmonics.push_back({{"n", h.n}, {"F2", Real(h.F2)}, {"intensity", Real(h.intensity)}});
+        Json spot;
+        spot["h"] = s.h;
+        spot["k"] = s.k;
+        spot["l"] = s.l;
+        spot["x"] = Real(s.x);
+        spot["y"] = Real(s.y);
+        spot["lambda"] = Real(s.lambda);
+        spot["d"] = Real(s.d);
+        spot["intensity"] = Real(s.intensity);
+        spot["harmonics"] = std::move(harmonics);
+        spots.push_back(std::move(spot));
     }
-    out += "],\n";
-    RealField(out, "Imax", p.m_Imax);
-    out += ',';
-    RealField(out, "Isat", p.m_Isat);
-    out += ',';
-    RealField(out, "Itrunc", p.m_Itrunc);
-    out += ',';
-    RealField(out, "saturate", p.m_Saturate);
-    out += ',';
-    RealField(out, "truncate", p.m_Truncate);
-    out += ",\n";
-    Key(out, "spot000");
-    if (Spot000OnFilm(r.spot000X, r.spot000Y)) {
-        out += '[';
-        Real(out, r.spot000X);
-        out += ',';
-        Real(out, r.spot000Y);
-        out += ']';
-    } else {
-        out += "null";
-    }
-    out += ",\n";
-    Key(out, "orient");
-    out += '[';
-    for (int row = 0; row < 3; ++row) {
-        out += row ? ",[" : "[";
-        for (int col = 0; col < 3; ++col) {
-            if (col)
-                out += ',';
-            Real(out, r.orient[row][col]);
-        }
-        out += ']';
-    }
-    out += ']';
+    Json out;
+    out["spots"] = std::move(spots);
+    out["Imax"] = Real(p.m_Imax);
+    out["Isat"] = Real(p.m_Isat);
+    out["Itrunc"] = Real(p.m_Itrunc);
+    out["saturate"] = Real(p.m_Saturate);
+    out["truncate"] = Real(p.m_Truncate);
+    out["spot000"] = Spot000OnFilm(r.spot000X, r.spot000Y)
+                         ? Json::array({Real(r.spot000X), Real(r.spot000Y)})
+                         : Json(nullptr);
+    Json orient = Json::array();
+    for (const auto& row : r.orient)
+        orient.push_back({Real(row[0]), Real(row[1]), Real(row[2])});
+    out["orient"] = std::move(orient);
     if (lut) {
-        out += ",\n";
-        Key(out, "lut");
-        out += '{';
-        RealField(out, "angle", lut->m_AngleDeg);
-        out += ',';
-        Key(out, "pairs");
-        out += '[';
+        Json pairs = Json::array();
         for (int i = 0; i < lut->m_PairFirst.Count(); ++i) {
             const HklTriple& a = lut->m_PairFirst[i];
             const HklTriple& b = lut->m_PairSecond[i];
-            out += i ? ",\n[" : "\n[";
-            out += std::to_string(a.h) + ',' + std::to_string(a.k) + ',' + std::to_string(a.l) +
-                   ',' + std::to_string(b.h) + ',' + std::to_string(b.k) + ',' +
-                   std::to_string(b.l) + ']';
+            pairs.push_back({a.h, a.k, a.l, b.h, b.k, b.l});
         }
-        out += "]}";
+        Json table;
+        table["angle"] = Real(lut->m_AngleDeg);
+        table["pairs"] = std::move(pairs);
+        out["lut"] = std::move(table);
     }
-    out += "}\n";
+    return out;
+}
+
+Json PeaksJson(const PeakList& peaks) {
+    Json out = Json::array();
+    for (const ObservedPeak& p : peaks)
+        out.push_back({Real(p.x), Real(p.y), Real(p.intensity)});
+    return out;
+}
+
+std::string JsonText(const Json& value) {
+    std::string out;
+    Write(out, value, 0);
+    out += '\n';
     return out;
 }
 

@@ -1,5 +1,6 @@
 // xelmor-sim: simulates a Laue pattern without a window, from a pattern document or from a
-// crystal and the options, and writes it as JSON, pattern text or a pattern document.
+// crystal and the options, and writes it as JSON, pattern text or a pattern document; reads
+// observed peaks from a peak file or finds them on a recorded image.
 #include <CLI/CLI.hpp>
 
 #include <array>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch_index.h"
 #include "cli/json_writer.h"
+#include "structfile/cif_file.h"
 #include "structfile/struct_file.h"
 #include "structfile/text_file.h"
 #include "xelmor/core/geometry.h"
@@ -22,12 +25,16 @@
 #include "xelmor/core/params.h"
 #include "xelmor/core/prompts.h"
 #include "xelmor/core/simulation.h"
+#include "xelmor/core/worker_pool.h"
 #include "xelmor/files/pattern_doc.h"
 #include "xelmor/files/pattern_text.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/files/spectrum_file.h"
+#include "xelmor/index/peak_file.h"
+#include "xelmor/index/peak_search.h"
 #include "xelmor/version.h"
 
+#include "cli/recorded_input.h"
 #ifdef XELMOR_SIM_IMAGE
 #include "cli/image_output.h"
 #endif
@@ -39,6 +46,15 @@ namespace {
 constexpr double kFilmMin = 20, kFilmMax = 5000;
 constexpr double kSpotMin = 0.01, kSpotMax = 20;
 constexpr double kAngleLimit = 360; // rotation angles lie in the open interval -360..360
+// The real width of a recorded image, mm, as the recorded-image dialog takes it.
+constexpr double kImageWidthMin = 0.1, kImageWidthMax = 10000;
+// Bad observed-peak input (a peak file or a recorded image) and a failed indexing or
+// refinement end the run with this code.
+constexpr int kBadPeakInput = 2;
+// Bounds of the indexing options.
+constexpr int kIndexPeaksMin = 2, kIndexPeaksMax = 200;
+constexpr double kMatchMmMin = 0.001, kMatchMmMax = 100;
+constexpr int kSolutionsMax = 1000;
 
 struct Options {
     std::string pattern; // the pattern form: a document replaces every option below
@@ -62,7 +78,53 @@ struct Options {
     std::optional<double> tolerance;
     std::vector<int> limits;
     std::optional<int> pick;
+    // The observed peaks: a peak file, or a recorded image and its real width in mm; the file
+    // the peaks are written to.
+    std::string peaks, recorded, writePeaks;
+    std::optional<double> imageWidth;
+    bool progress = false; // show the progress of each run on stderr
+    // Indexing and refinement against the observed peaks.
+    bool index = false;
+    std::optional<int> indexPeaks, solutions;
+    std::optional<double> matchMm;
+    std::string refine;
 };
+
+// With --progress, each simulation run shows how far it has got on stderr: one line, rewritten
+// in place, that ends when the run is over.
+class TerminalProgress {
+public:
+    explicit TerminalProgress(bool shown) : shown_(shown) {}
+    ~TerminalProgress() {
+        if (percent_ >= 0)
+            std::fputs("\rsimulating 100%\n", stderr);
+    }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    RunProgress Callback() {
+        if (!shown_)
+            return {};
+        return [this](long long done, long long total) {
+            const int percent = total > 0 ? static_cast<int>(100 * done / total) : 100;
+            if (percent != percent_) {
+                percent_ = percent;
+                std::fprintf(stderr, "\rsimulating %3d%%", percent);
+                std::fflush(stderr);
+            }
+            return true;
+        };
+    }
+
+private:
+    bool shown_;
+    int percent_ = -1;
+};
+
+void Simulate(CParameterSet& p, SimulationResult& r, const Options& o) {
+    TerminalProgress line(o.progress);
+    RunSimulation(p, r, line.Callback());
+}
 
 // A step's failure: the program's own message, printed on stderr with a non-zero exit.
 using Failure = std::optional<std::string>;
@@ -89,9 +151,13 @@ Failure CheckRange(const char* option, double v, double lo, double hi) {
 }
 
 Failure SetUpCrystal(CParameterSet& p, const Options& o) {
-    const StructReadResult read = ReadStructureFile(o.crystal, StructDialect::Xelmor);
+    // A structure file, or a CIF file by its extension; how a CIF file was read is told on
+    // stderr, where messages that do not stop the run go.
+    const StructReadResult read = ReadCrystalFile(o.crystal, StructDialect::Xelmor);
     if (!read.data)
         return read.message.text;
+    if (!read.note.empty())
+        std::cerr << read.note << '\n';
     const StructureData& d = *read.data;
     TakeOverCrystal(p, {d.name, d.a, d.b, d.c, d.alpha, d.beta, d.gamma, d.atoms});
     MarkCrystalChanged(p);
@@ -227,14 +293,122 @@ Failure RunLookUpTable(CParameterSet& p, SimulationResult& r, const Options& o,
         return "--pick: the look-up table lists " + std::to_string(rows) + " pairs.";
     if (!table.ApplyRow(p, *o.pick - 1))
         return ParallelRowMessage().text;
-    RunSimulation(p, r);
+    Simulate(p, r, o);
+    return {};
+}
+
+// The checks of the peak options that need no file: a failure ends the run with
+// kBadPeakInput before anything is simulated or written.
+Failure CheckPeakOptions(const Options& o) {
+    if (!o.recorded.empty()) {
+        if (!o.imageWidth)
+            return "--recorded: give the image's real width with --image-width MM.";
+        if (Failure f = CheckRange("--image-width", *o.imageWidth, kImageWidthMin, kImageWidthMax))
+            return f;
+    }
+    if (!o.writePeaks.empty() && o.peaks.empty() && o.recorded.empty())
+        return "--write-peaks: give the peaks with --peaks or --recorded.";
+    if ((o.index || !o.refine.empty()) && o.peaks.empty() && o.recorded.empty())
+        return std::string(o.index ? "--index" : "--refine") +
+               ": give the observed peaks with --peaks or --recorded.";
+    if (o.indexPeaks && (*o.indexPeaks < kIndexPeaksMin || *o.indexPeaks > kIndexPeaksMax))
+        return "--index-peaks: " + IntegerRangePrompt(kIndexPeaksMin, kIndexPeaksMax);
+    if (o.solutions && (*o.solutions < 1 || *o.solutions > kSolutionsMax))
+        return "--solutions: " + IntegerRangePrompt(1, kSolutionsMax);
+    if (o.matchMm) {
+        if (Failure f = CheckRange("--match-mm", *o.matchMm, kMatchMmMin, kMatchMmMax))
+            return f;
+    }
+    if (o.index) {
+        if (o.tolerance) {
+            if (Failure f = CheckRange("--tolerance", *o.tolerance, 0.001, 10))
+                return f;
+        }
+        for (int limit : o.limits)
+            if (limit < 0 || limit > kLimitMax)
+                return "--limits: " + IntegerRangePrompt(0, kLimitMax);
+        if (!o.limits.empty() && o.limits[0] == 0 && o.limits[1] == 0 && o.limits[2] == 0)
+            return AllLimitsZeroMessage().text;
+    }
+    if (!o.refine.empty()) {
+        RefineOptions unused;
+        if (auto f = ParseRefineList(o.refine, unused))
+            return f;
+    }
+    return {};
+}
+
+// The indexing and refinement options of the command line.
+BatchIndexOptions IndexOptionsOf(const Options& o) {
+    BatchIndexOptions b;
+    b.index = o.index;
+    b.refine = !o.refine.empty();
+    if (o.indexPeaks)
+        b.indexing.indexPeaks = *o.indexPeaks;
+    if (o.solutions)
+        b.indexing.solutions = *o.solutions;
+    if (o.matchMm) {
+        b.indexing.matchRadiusMm = *o.matchMm;
+        b.refinement.matchRadiusMm = *o.matchMm;
+    }
+    if (o.index && o.tolerance)
+        b.indexing.toleranceDeg = *o.tolerance;
+    if (o.index && !o.limits.empty())
+        b.indexing.limits = {o.limits[0], o.limits[1], o.limits[2]};
+    if (b.refine)
+        ParseRefineList(o.refine, b.refinement);
+    return b;
+}
+
+// With --progress, the indexing shows the peak pairs it has tried on stderr.
+SearchProgress IndexProgress(bool shown) {
+    if (!shown)
+        return {};
+    return [](long long done, long long total) {
+        std::fprintf(stderr, "\rindexing %lld of %lld peak pairs", done, total);
+        std::fflush(stderr);
+        return true;
+    };
+}
+
+// The observed peaks, strongest first: read from the peak file, or found on the recorded image
+// placed as the view places it (its real width, centred on the film centre of the run). No
+// peaks is a failure.
+Failure LoadObservedPeaks(const Options& o, const SimulationResult& r, PeakList& peaks) {
+    if (!o.peaks.empty()) {
+        PeakFileRead read = ReadPeakFile(o.peaks);
+        if (read.failure)
+            return read.failure->text;
+        peaks = std::move(read.peaks);
+        return {};
+    }
+    const RecordedFrameRead read = ReadRecordedFrame(o.recorded);
+    for (const Message& note : read.notes)
+        std::cerr << note.text << '\n';
+    if (!read.frame)
+        return read.failure.text;
+    const FramePlacement placement{*o.imageWidth, r.runShiftX / 10, r.runShiftY / 10};
+    WorkerPool pool;
+    PeakSearchResult found = SearchPeaks(read.frame->View(), placement, {}, &pool);
+    if (found.peaks.empty())
+        return NoPeaksFoundMessage(o.recorded).text;
+    if (found.dropped > 0)
+        std::cerr
+            << PeaksDroppedMessage(found.peaks.size() + found.dropped, found.peaks.size()).text
+            << '\n';
+    peaks = std::move(found.peaks);
     return {};
 }
 
 Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Options& o,
-                     const CLookUpTable* lut) {
+                     const CLookUpTable* lut, const PeakList* peaks,
+                     const BatchIndexOutcome& indexing) {
     if (!o.json.empty()) {
-        const std::string json = PatternJson(p, r, lut);
+        Json value = PatternJson(p, r, lut);
+        if (peaks)
+            value["peaks"] = PeaksJson(*peaks);
+        AddIndexJson(value, indexing);
+        const std::string json = JsonText(value);
         if (o.json == "-") {
             std::fwrite(json.data(), 1, json.size(), stdout);
             std::fflush(stdout);
@@ -259,6 +433,10 @@ Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Op
         return "--image: this xelmor-sim was built without the Qt image output.";
 #endif
     }
+    if (!o.writePeaks.empty() && peaks) {
+        if (auto message = SavePeakFile(o.writePeaks, *peaks))
+            return message->text;
+    }
     return {};
 }
 
@@ -267,7 +445,9 @@ Failure WriteOutputs(const CParameterSet& p, const SimulationResult& r, const Op
 Failure OpenPattern(CParameterSet& p, SimulationResult& r, const Options& o,
                     const std::string& programDir) {
     const MemorySettingsStore noSettings;
-    const PatternOpenResult open = OpenPatternDocument(o.pattern, p, r, noSettings, programDir);
+    TerminalProgress line(o.progress);
+    const PatternOpenResult open =
+        OpenPatternDocument(o.pattern, p, r, noSettings, programDir, line.Callback());
     if (open.status == PatternOpenStatus::Read)
         return {};
     std::string text;
@@ -287,8 +467,8 @@ int Run(int argc, char** argv) {
         app.add_option("PATTERN.ptn", o.pattern,
                        "pattern document to read and simulate, in place of the options up to "
                        "--truncate");
-    app.add_option("--crystal", o.crystal, "crystal structure file (*.struct)")
-        ->option_text("FILE.struct");
+    app.add_option("--crystal", o.crystal, "crystal structure file (*.struct) or CIF file (*.cif)")
+        ->option_text("FILE.struct|.cif");
     app.add_option("--spectrum", o.spectrum,
                    "incident spectrum (*.spct or *.spectrum); default: the delivered NSLS-BM.spct")
         ->option_text("FILE");
@@ -344,18 +524,58 @@ int Run(int argc, char** argv) {
                        "the look-up table's plane pairs; adds \"lut\" to the JSON")
             ->expected(2)
             ->option_text("X1,Y1 X2,Y2");
-    app.add_option("--tolerance", o.tolerance,
-                   "angular tolerance of the look-up table (default 0.2)")
-        ->needs(lut)
-        ->option_text("DEG");
-    app.add_option("--limits", o.limits, "index limits of the look-up table (default 5 5 5)")
-        ->expected(3)
-        ->needs(lut)
-        ->option_text("HMAX KMAX LMAX");
+    CLI::Option* tolerance =
+        app.add_option("--tolerance", o.tolerance,
+                       "angular tolerance of the look-up table's pair search (default 0.2)")
+            ->option_text("DEG");
+    CLI::Option* limits =
+        app.add_option("--limits", o.limits,
+                       "index limits of the look-up table's pair search (default 5 5 5)")
+            ->expected(3)
+            ->option_text("HMAX KMAX LMAX");
     app.add_option("--pick", o.pick,
                    "simulate the orientation of this row of the look-up table (1 = first)")
         ->needs(lut)
         ->option_text("N");
+    CLI::Option* peakFile =
+        app.add_option("--peaks", o.peaks,
+                       "observed peaks: x y [intensity] in film mm, one a line; adds \"peaks\" "
+                       "to the JSON")
+            ->option_text("FILE.peaks");
+    CLI::Option* recorded =
+        app.add_option("--recorded", o.recorded,
+                       "find the observed peaks on this recorded image, placed as the view shows "
+                       "it: a grey BMP, PNG or JPEG, a TIFF (8, 16, 32-bit or real; MarCCD), an "
+                       "EDF or an HDF5/NeXus file; FILE.h5::/entry/data/data names a dataset, "
+                       "#N its frame N (from 0); adds \"peaks\" to the JSON")
+            ->excludes(peakFile)
+            ->option_text("FILE[::PATH][#N]");
+    app.add_option("--image-width", o.imageWidth, "real width of the recorded image")
+        ->needs(recorded)
+        ->option_text("MM");
+    app.add_option("--write-peaks", o.writePeaks, "write the observed peaks, strongest first")
+        ->option_text("FILE.peaks");
+    CLI::Option* index =
+        app.add_flag("--index", o.index,
+                     "find the orientation from the observed peaks alone (the pattern's rotation "
+                     "is only the start); adds \"solutions\" to the JSON, and every output is "
+                     "that of the best solution")
+            ->excludes(lut);
+    app.add_option("--index-peaks", o.indexPeaks,
+                   "the strongest peaks whose pairs the indexing tries (default 12)")
+        ->needs(index)
+        ->option_text("N");
+    app.add_option("--solutions", o.solutions, "solutions listed, best first (default 10)")
+        ->needs(index)
+        ->option_text("K");
+    app.add_option("--match-mm", o.matchMm,
+                   "a peak and a simulated spot farther apart are not matched (default 0.5)")
+        ->option_text("R");
+    app.add_option("--refine", o.refine,
+                   "refine by least squares against the matched peaks: orient (always) and any "
+                   "of distance, tilt, shift; adds \"refined\" to the JSON")
+        ->option_text("orient,distance,tilt,shift");
+    app.add_flag("--progress", o.progress, "show the progress of long runs on stderr");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -363,11 +583,22 @@ int Run(int argc, char** argv) {
     }
     if (o.pattern.empty() && o.crystal.empty())
         return app.exit(CLI::RequiredError("PATTERN.ptn or --crystal"));
+    for (const CLI::Option* option : {tolerance, limits}) {
+        if (option->count() > 0 && o.lut.empty() && !o.index)
+            return app.exit(CLI::RequiresError(option->get_name(), "--lut or --index"));
+    }
+    if (o.matchMm && !o.index && o.refine.empty())
+        return app.exit(CLI::RequiresError("--match-mm", "--index or --refine"));
     if (!o.pattern.empty()) {
         for (const CLI::Option* option : patternOptions) {
             if (option->count() > 0)
                 return app.exit(CLI::ExcludesError(pattern->get_name(), option->get_name()));
         }
+    }
+
+    if (Failure f = CheckPeakOptions(o)) {
+        std::cerr << *f << '\n';
+        return kBadPeakInput;
     }
 
     CParameterSet p;
@@ -386,13 +617,33 @@ int Run(int argc, char** argv) {
         if (!failure)
             failure = SetUpDetectorAndRotation(p, o);
         if (!failure)
-            RunSimulation(p, result);
+            Simulate(p, result, o);
     }
     CLookUpTable table;
     if (!failure && !o.lut.empty())
         failure = RunLookUpTable(p, result, o, table);
+    PeakList peaks;
+    const bool observed = !o.peaks.empty() || !o.recorded.empty();
+    if (!failure && observed) {
+        if (Failure f = LoadObservedPeaks(o, result, peaks)) {
+            std::cerr << *f << '\n';
+            return kBadPeakInput;
+        }
+    }
+    BatchIndexOutcome indexing;
+    if (!failure && (o.index || !o.refine.empty())) {
+        indexing = IndexAndRefine(p, peaks, IndexOptionsOf(o), IndexProgress(o.progress));
+        if (o.progress && o.index)
+            std::fputs("\n", stderr);
+        if (indexing.failure) {
+            std::cerr << *indexing.failure << '\n';
+            return kBadPeakInput;
+        }
+        Simulate(p, result, o);
+    }
     if (!failure)
-        failure = WriteOutputs(p, result, o, o.lut.empty() ? nullptr : &table);
+        failure = WriteOutputs(p, result, o, o.lut.empty() ? nullptr : &table,
+                               observed ? &peaks : nullptr, indexing);
     if (failure) {
         std::cerr << *failure << '\n';
         return 1;

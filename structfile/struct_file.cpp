@@ -144,13 +144,6 @@ std::string CellLines(const StructureData& d, std::string_view lengthUnit) {
     return out;
 }
 
-Message OpenFailure(const std::string& path, StructDialect dialect) {
-    if (dialect == StructDialect::Tessalune)
-        return MakeMessage("Failed to open file '" + path + "' !    ", MsgIcon::Stop);
-    return MakeMessage("Cannot open the file  " + std::string(FileNameOf(path)) + "! ",
-                       MsgIcon::None);
-}
-
 Message ReadFailure(const std::string& path, StructDialect dialect) {
     if (dialect == StructDialect::Tessalune)
         return MakeMessage(
@@ -163,6 +156,13 @@ Message ReadFailure(const std::string& path, StructDialect dialect) {
 }
 
 } // namespace
+
+Message StructOpenFailure(const std::string& path, StructDialect dialect) {
+    if (dialect == StructDialect::Tessalune)
+        return MakeMessage("Failed to open file '" + path + "' !    ", MsgIcon::Stop);
+    return MakeMessage("Cannot open the file  " + std::string(FileNameOf(path)) + "! ",
+                       MsgIcon::None);
+}
 
 std::vector<int> AtomKinds(const std::vector<AtomSite>& atoms) {
     bool present[kElementCount + 1] = {};
@@ -241,7 +241,7 @@ StructReadResult ReadStructureFile(const std::string& path, StructDialect dialec
     StructReadResult result;
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) {
-        result.message = OpenFailure(path, dialect);
+        result.message = StructOpenFailure(path, dialect);
         return result;
     }
     result.data = ParseStructure(DecodeText(bytes), dialect);

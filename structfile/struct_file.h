@@ -45,7 +45,13 @@ std::optional<StructureData> ParseStructure(std::string_view text, StructDialect
 struct StructReadResult {
     std::optional<StructureData> data; // the structure, when the read succeeded
     Message message;                   // the failure to show; empty text on success
+    // How the file was read, shown beside the result without stopping anything: for a CIF file
+    // the data block, the symmetry and the atom counts. Empty for a structure file.
+    std::string note;
 };
+
+// The dialect's message for a file that cannot be opened.
+Message StructOpenFailure(const std::string& path, StructDialect dialect);
 
 // Opens, decodes and reads the structure file at `path` (as given, with native separators); on
 // failure the result carries the dialect's open-failure or read-failure message.

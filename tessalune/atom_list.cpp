@@ -9,7 +9,7 @@
 #include "structfile/elements.h"
 #include "structfile/number_format.h"
 #include "tessalune/single_atom.h"
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::tessalune {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "structfile/message.h"
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::tessalune {
 

@@ -13,7 +13,7 @@
 #include "structfile/elements.h"
 #include "structfile/number_format.h"
 #include "tessalune/data_exchange.h"
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::tessalune {
 

@@ -1,7 +1,7 @@
 #include "tessalune/tessalune_app.h"
 
 #include "tessalune/tessalune_dlg.h"
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::tessalune {
 

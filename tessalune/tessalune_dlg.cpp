@@ -12,13 +12,14 @@
 #include <cmath>
 #include <optional>
 
+#include "structfile/cif_file.h"
 #include "structfile/elements.h"
 #include "structfile/number_format.h"
 #include "tessalune/atom_list.h"
 #include "tessalune/crystal_density.h"
 #include "tessalune/data_exchange.h"
 #include "tessalune/pictures.h"
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::tessalune {
 
@@ -30,8 +31,9 @@ constexpr double kAngleMin = 0.001;
 constexpr double kAngleMax = 179.999;
 
 constexpr const char* kOpenTitle = "Open Crystal Structure File";
+// Open reads CIF files as well, told apart by their extension.
 constexpr const char* kOpenFilter =
-    "Crystal Structure Files (*.struct)|*.struct|All Files (*.*)|*.*||";
+    "Crystal Structure Files (*.struct)|*.struct|CIF Files (*.cif)|*.cif|All Files (*.*)|*.*||";
 constexpr const char* kSaveTitle = "Save Crystal Structure";
 constexpr const char* kSaveFilter = "Structure File (*.struct)|*.struct|All Files (*.*)|*.*||";
 constexpr const char* kStructExt = "struct";
@@ -164,6 +166,15 @@ CTessaluneDlg::CTessaluneDlg(QWidget* parent) : QDialog(parent) {
     atoms->addLayout(coordRow);
     atoms->addLayout(headings);
     atoms->addWidget(m_pAtoms, 1);
+    // How a CIF file was read (its data block, symmetry and atom count): shown, not asked.
+    m_pNote = new QLabel(this);
+    m_pNote->setObjectName(QStringLiteral("readNote"));
+    m_pNote->setWordWrap(true);
+    m_pNote->setTextFormat(Qt::PlainText);
+    m_pNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pNote->setAccessibleName(QStringLiteral("How the file was read"));
+    m_pNote->hide();
+    atoms->addWidget(m_pNote);
 
     // Debye temperatures.
     auto* temperatures = new QGridLayout;
@@ -387,7 +398,7 @@ void CTessaluneDlg::OnOpen() {
     if (path.isEmpty())
         return;
     StructReadResult read =
-        ReadStructureFile(QDir::toNativeSeparators(path).toStdString(), StructDialect::Tessalune);
+        ReadCrystalFile(QDir::toNativeSeparators(path).toStdString(), StructDialect::Tessalune);
     if (!read.data) {
         m_struct.name.clear();
         m_struct.atoms.clear();
@@ -395,7 +406,10 @@ void CTessaluneDlg::OnOpen() {
         return;
     }
     m_struct = std::move(*read.data);
+    // A CIF file has no Debye temperatures: 0, the value that stands for "not known".
     m_struct.temperatures.resize(kMaxTemperatureKinds, 0.0);
+    m_pNote->setText(QString::fromStdString(read.note));
+    m_pNote->setVisible(!read.note.empty());
     m_pAtoms->SetAtoms(m_struct.atoms);
     RefreshControls();
     // The density shown belonged to the structure before.

@@ -1,6 +1,6 @@
 // The editor's main dialog, "Editor of Crystal Structures": the crystal name, the cell, the
-// atom list, the Debye temperatures of up to six kinds of atoms and the density; opens and
-// saves structure files in the editor's own dialect.
+// atom list, the Debye temperatures of up to six kinds of atoms and the density; opens structure
+// files in the editor's own dialect and CIF files, and saves structure files.
 #pragma once
 
 #include <QDialog>
@@ -10,6 +10,7 @@
 
 #include "structfile/struct_file.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -56,6 +57,7 @@ private:
     QLineEdit* m_pTemperature[6] = {}; // 1015 .. 1020
     QLineEdit* m_pDensity = nullptr;   // 1101
     QPushButton* m_pOpen = nullptr;    // 1074
+    QLabel* m_pNote = nullptr;         // how the last CIF file was read
 };
 
 } // namespace xelmor::tessalune

@@ -1,67 +1,29 @@
 // The batch simulator end to end: arguments or a pattern document in, JSON, pattern text and
 // pattern documents out, errors on stderr.
+#include "tests/cli/sim_run.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "xelmor/version.h"
 
 namespace {
 
+using namespace xelmor_sim_test;
+
 constexpr double kPrinted = 5e-3; // the reference values are printed to about six digits
 // A read document's run recomputes Isat as Imax times the saturation fraction it saved.
 constexpr double kLevelRounding = 1e-14;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs xelmor-sim with the arguments (already quoted for the shell).
-Outcome Sim(const std::string& args) {
-    const std::string dir = ::testing::TempDir();
-    const std::string err = dir + "/xelmor_sim_stderr.txt";
-    const std::string cmd = std::string("'") + XELMOR_SIM + "' " + args + " 2>'" + err + "'";
-    Outcome o;
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (pipe == nullptr)
-        return o;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        o.out.append(buf.data(), n);
-    const int status = pclose(pipe);
-    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.err = Slurp(err);
-    return o;
-}
-
-std::string Data(const char* name) {
-    return std::string("'") + XELMOR_TEST_DATA + "/sim/" + name + "'";
-}
-
-// The reference case: silicon a = 5.431, flat spectrum 0.2..2.19 A, ranges 4, defaults otherwise.
-std::string ReferenceArgs() {
-    return "--crystal " + Data("silicon-5.431.struct") + " --spectrum " +
-           Data("flat-0.2-2.19.spct") + " --range 4 4 4";
-}
 
 TEST(XelmorSim, ReferencePatternAsJson) {
     const Outcome o = Sim(ReferenceArgs() + " --json -");
@@ -98,6 +60,26 @@ TEST(XelmorSim, PatternTextAndOptionValues) {
     EXPECT_TRUE(nlohmann::json::parse(o.out)["spot000"].is_null());
 }
 
+// --progress shows each run's progress on stderr, as one line rewritten in place, and changes
+// nothing else; without it stderr stays empty.
+TEST(XelmorSim, ProgressOnlyWhenAsked) {
+    const std::string saved = ::testing::TempDir() + "/xelmor_sim_progress.ptn";
+    const Outcome plain = Sim(ReferenceArgs() + " --json - --save '" + saved + "'");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    for (const std::string& args :
+         {ReferenceArgs() + " --progress --json -", "'" + saved + "' --progress --json -"}) {
+        SCOPED_TRACE(args);
+        const Outcome shown = Sim(args);
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_EQ(shown.out, plain.out);
+        ASSERT_GE(shown.err.size(), 2u);
+        EXPECT_EQ(shown.err.front(), '\r');
+        EXPECT_EQ(shown.err.substr(shown.err.rfind('\r')), "\rsimulating 100%\n");
+        EXPECT_EQ(std::count(shown.err.begin(), shown.err.end(), '\n'), 1);
+    }
+}
+
 TEST(XelmorSim, FailuresPrintTheProgramsMessage) {
     struct Case {
         std::string args;
@@ -132,13 +114,45 @@ TEST(XelmorSim, VersionIsTheBuildsVersion) {
     EXPECT_EQ(o.out, std::string("xelmor-sim ") + xelmor::kVersion + "\n");
 }
 
-std::string Temp(const std::string& name) {
-    return ::testing::TempDir() + "/xelmor_sim_test_" + name;
-}
+// A CIF file is expanded by its symmetry: silicon in origin choice 2 with its 192 operators
+// simulates the pattern of the delivered structure file, and says on stderr how it was read.
+TEST(XelmorSim, CrystalFromCifFile) {
+    const std::string common = " --spectrum " + Data("flat-0.2-2.19.spct") + " --range 4 4 4 " +
+                               "--rotate 5 -3 8 --json -";
+    const Outcome cif =
+        Sim("--crystal '" + std::string(XELMOR_TEST_DATA) + "/cif/silicon-origin2.cif'" + common);
+    ASSERT_EQ(cif.exitCode, 0) << cif.err;
+    EXPECT_EQ(cif.err, "Data block 'silicon_origin_2': 1 atom site gives 8 atoms in the cell.\n"
+                       "Symmetry from the file's 192 symmetry operators (F d -3 m:2).\n");
+    const Outcome structure =
+        Sim("--crystal '" + std::string(XELMOR_BIN_DIR) + "/Silicon.struct'" + common);
+    ASSERT_EQ(structure.exitCode, 0) << structure.err;
+    // Spots by their indices: equally strong spots may stand in either order.
+    const auto byIndices = [](const std::string& out) {
+        std::map<std::array<int, 3>, double> spots;
+        const nlohmann::json pattern = nlohmann::json::parse(out);
+        for (const nlohmann::json& spot : pattern["spots"])
+            spots[{spot["h"].get<int>(), spot["k"].get<int>(), spot["l"].get<int>()}] =
+                spot["intensity"].get<double>();
+        return spots;
+    };
+    const std::map<std::array<int, 3>, double> a = byIndices(cif.out), b = byIndices(structure.out);
+    ASSERT_GT(b.size(), 10u);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [hkl, intensity] : b) {
+        ASSERT_EQ(a.count(hkl), 1u);
+        EXPECT_NEAR(a.at(hkl), intensity, 1e-9 * intensity);
+    }
 
-void Write(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    const std::string bad = Temp("bad.cif");
+    Write(bad, "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+               "_space_group_name_H-M_alt 'P 21/q'\nloop_\n_atom_site_label\n"
+               "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n");
+    const Outcome refused = Sim("--crystal '" + bad + "'" + common);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err,
+              "Cannot read the CIF file " + bad + ":\nunknown space group 'P 21/q'.\n");
 }
 
 TEST(XelmorSim, SavedPatternReadsBackAsTheSamePattern) {
@@ -292,7 +306,8 @@ TEST(XelmorSim, LookUpTableMessages) {
         {" --lut 10,5 -20,8 --limits 0 0 -4", "Hmax, Kmax, Lmax must not be all zero!\n"},
         {" --lut 10,5 -20,8 --tolerance 0.0001 --limits 1 1 1 --pick 1",
          "--pick: the look-up table lists 0 pairs.\n"},
-        {" --tolerance 0.3", "--tolerance requires --lut\nRun with --help for more information.\n"},
+        {" --tolerance 0.3",
+         "--tolerance requires --lut or --index\nRun with --help for more information.\n"},
     };
     for (const Case& c : cases) {
         const Outcome o = Sim(LutArgs() + c.args + " --json -");
@@ -348,8 +363,8 @@ TEST(XelmorSim, ImageOfThePattern) {
     const int x = 200 + static_cast<int>(q * j["spots"][0]["x"].get<double>());
     const int y = 150 - static_cast<int>(q * j["spots"][0]["y"].get<double>());
     const std::size_t stride = (width * 3 + 3) / 4 * 4;
-    const std::size_t at = LittleEndian(b, 10, 4) + (height - 1 - static_cast<std::size_t>(y)) *
-                                                        stride +
+    const std::size_t at = LittleEndian(b, 10, 4) +
+                           (height - 1 - static_cast<std::size_t>(y)) * stride +
                            static_cast<std::size_t>(x) * 3;
     ASSERT_LT(at + 2, b.size());
     EXPECT_EQ(static_cast<std::uint8_t>(b[at]), 0);       // blue

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
+#include "xelmor/ui/commands.h"
 #include "xelmor/version.h"
 
 using namespace xelmor;

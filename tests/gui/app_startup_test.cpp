@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
-#include "xelmor/app/xelmor_doc.h"
 #include "xelmor/dialogs/dlg_calib_zoom.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/files/pattern_doc.h"
+#include "xelmor/ui/commands.h"
 #include "xelmor/view/xelmor_view.h"
 
 using namespace xelmor;

@@ -12,9 +12,9 @@
 
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/dialogs/dlg_unit_convert.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
 
 using namespace xelmor;
 using namespace xelmor::test;
@@ -234,6 +234,26 @@ private slots:
         QCOMPARE(angles(), (QStringList{"0", "0", "abc"}));
         QCOMPARE(writable(), (QList<bool>{false, false, true, false, true}));
         QVERIFY(s.messages.messages.empty());
+    }
+
+    // A unit checked by a program or a screen reader makes its edit the writable one, as a
+    // click does.
+    void unitConverterActsOnTheUnitsState() {
+        CDlgUnitConvert dlg(1, 0);
+        dlg.show();
+        auto writable = [&] {
+            QList<bool> w;
+            for (int id : {1190, 1104, 1105, 1106, 1107})
+                w << !Child(dlg, id)->isReadOnly();
+            return w;
+        };
+        QCOMPARE(writable(), (QList<bool>{false, true, false, true, false}));
+        AccessibleToggle(Child<QRadioButton>(dlg, 1188));
+        QCOMPARE(writable(), (QList<bool>{true, false, false, true, false}));
+        Child<QRadioButton>(dlg, 1175)->setChecked(true);
+        QCOMPARE(writable(), (QList<bool>{true, false, false, false, true}));
+        AccessibleToggle(Child<QRadioButton>(dlg, 1174));
+        QCOMPARE(writable(), (QList<bool>{true, false, false, true, false}));
     }
 
     void structureFactorOfSilicon_data() {

@@ -1,7 +1,8 @@
-// The crystal structure dialog as the Crystal button runs it: import with its messages and the
-// folder it remembers, the lattice checks of OK and "Save as...", the format help, and what
-// the parameter set takes over.
+// The crystal structure dialog as the Crystal button runs it: import of structure and CIF files
+// with its messages and the folder it remembers, the lattice checks of OK and "Save as...", the
+// format help, and what the parameter set takes over.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include <cmath>
 
+#include "structfile/struct_file.h"
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
 #include "xelmor/core/params.h"
@@ -54,6 +56,25 @@ QStringList Lattice(QWidget& d) {
 void WriteStruct(const QString& path, const char* cell, const char* angles) {
     test::WriteFile(path, QByteArray("Test cell\r\n") + cell + "\r\n" + angles +
                               "\r\n2\r\nSi 0 0 0 1\r\nC 0.25 0.25 0.25 0.5\r\n");
+}
+
+const QString kImportFilter = QStringLiteral(
+    "Crystal Files (*.struct)|*.struct|CIF Files (*.cif)|*.cif|All Files (*.*)|*.*||");
+
+// Corundum as the databases give it: two atom sites and the symbol of R -3 c.
+const QByteArray kCorundumCif =
+    "data_corundum\n_chemical_name_mineral Corundum\n_cell_length_a 4.7602(4)\n"
+    "_cell_length_b 4.7602(4)\n_cell_length_c 12.9933(17)\n_cell_angle_alpha 90\n"
+    "_cell_angle_beta 90\n_cell_angle_gamma 120\n_space_group_name_H-M_alt 'R -3 c'\n"
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nAl Al3+ 0 0 0.35216\nO O2- 0.30624 0 0.25\n";
+
+const QString kCorundumNote =
+    QStringLiteral("Data block 'corundum': 2 atom sites give 30 atoms in the cell.\n"
+                   "Symmetry from the Hermann-Mauguin symbol 'R -3 c' (R -3 c:H).");
+
+QLabel* Note(QWidget& d) {
+    return d.findChild<QLabel*>(QStringLiteral("readNote"));
 }
 
 QString FocusId() {
@@ -135,8 +156,7 @@ private slots:
         const test::FileScript::Request& open = files.requests[0];
         QVERIFY(!open.save);
         QCOMPARE(open.title, QStringLiteral("Open A Crystal Structure File"));
-        QCOMPARE(open.filter,
-                 QStringLiteral("Crystal Files (*.struct)|*.struct|All Files (*.*)|*.*||"));
+        QCOMPARE(open.filter, kImportFilter);
         QCOMPARE(open.defaultExt, QStringLiteral("struct"));
         QCOMPARE(open.folder, QStringLiteral("/prog")); // no folder remembered yet
         QCOMPARE(dir, test::BuiltProgramDir());
@@ -148,6 +168,83 @@ private slots:
         QVERIFY(std::abs(p.m_Recip.ax - 1 / 5.5) < 1e-12);
         QCOMPARE(p.m_bGeometrySet, 0);
         QCOMPARE(p.m_Isat, -1.0);
+    }
+
+    // A CIF file, chosen by its extension in any case, gives the full cell; "Save as..." writes
+    // it as a structure file.
+    void importCifFileTakesOverTheFullCell() {
+        QTemporaryDir tmp;
+        const QString cif = tmp.filePath(QStringLiteral("Corundum.CIF"));
+        const QString saved = tmp.filePath(QStringLiteral("corundum.struct"));
+        test::WriteFile(cif, kCorundumCif);
+        test::MessageRecorder messages;
+        test::FileScript files;
+        files.paths = {cif, saved};
+        CParameterSet p;
+        test::DialogScript script([&](QDialog& d) {
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QVERIFY(Note(d)->isHidden());
+            Press(d, "id1105");
+            QCOMPARE(Edit(d, "id1126")->text(), QStringLiteral("Corundum"));
+            QCOMPARE(Lattice(d), QStringList({"4.7602", "4.7602", "12.9933", "90", "90", "120"}));
+            const QList<QStringList> rows = Rows(d);
+            QCOMPARE(rows.size(), 30);
+            QCOMPARE(rows[0], QStringList({"1", "Al", "0", "0", "0.35216", "1"}));
+            QCOMPARE(rows[12], QStringList({"13", "O", "0.30624", "0", "0.25", "1"}));
+            QVERIFY(Note(d)->isVisible());
+            QCOMPARE(Note(d)->text(), kCorundumNote);
+            Press(d, "id1108");
+            Press(d, "id1");
+        });
+        QString dir;
+        QVERIFY(RunCrystalDialog(nullptr, p, dir, QString()));
+        QVERIFY(messages.messages.empty());
+        QCOMPARE(files.requests[0].filter, kImportFilter);
+        QCOMPARE(files.requests[1].filter,
+                 QStringLiteral("Crystal Files (*.struct)|*.struct|All Files (*.*)|*.*||"));
+        QCOMPARE(p.nAtoms(), 30);
+        QCOMPARE(p.nElements(), 2);
+        QCOMPARE(p.m_gamma, 120.0);
+        QCOMPARE(dir, QDir::toNativeSeparators(tmp.path()));
+        const StructReadResult back = ReadStructureFile(saved.toStdString(), StructDialect::Xelmor);
+        QVERIFY(back.data);
+        QCOMPARE(back.data->atoms.size(), std::size_t{30});
+        for (std::size_t i = 0; i < 30; ++i) {
+            const AtomSite &a = back.data->atoms[i], &b = p.m_Atoms[i];
+            QCOMPARE(a.Z, b.Z);
+            // Written with 8 decimals: 2/3 as 0.66666667.
+            QVERIFY(std::abs(a.x - b.x) + std::abs(a.y - b.y) + std::abs(a.z - b.z) < 2e-8);
+        }
+    }
+
+    // A CIF file that cannot be read says what is wrong and leaves the dialog as it was.
+    void badCifFileChangesNothing() {
+        QTemporaryDir tmp;
+        const QString good = tmp.filePath(QStringLiteral("corundum.cif"));
+        const QString bad = tmp.filePath(QStringLiteral("bad.cif"));
+        test::WriteFile(good, kCorundumCif);
+        QByteArray broken = kCorundumCif;
+        broken.replace("'R -3 c'", "'R -3 q'");
+        test::WriteFile(bad, broken);
+        test::MessageRecorder messages;
+        test::FileScript files;
+        files.paths = {good, bad, SiliconFile()};
+        CDlgCryst d(StructureData{}, QString(), QString());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        Press(d, "id1105");
+        const QList<QStringList> rows = Rows(d);
+        Press(d, "id1105");
+        QCOMPARE(messages.Texts(), QStringList({"Cannot read the CIF file " + bad +
+                                                ":\nunknown space group 'R -3 q'."}));
+        QCOMPARE(messages.messages[0].icon, MsgIcon::Exclamation);
+        QCOMPARE(Rows(d), rows);
+        QCOMPARE(Note(d)->text(), kCorundumNote);
+        QVERIFY(Note(d)->isVisible());
+        // A structure file has nothing to tell.
+        Press(d, "id1105");
+        QCOMPARE(Rows(d).size(), 8);
+        QVERIFY(Note(d)->isHidden());
     }
 
     void latticeChecks_data() {

@@ -8,7 +8,9 @@
 #include <QtTest>
 
 #include "tests/gui/test_doubles.h"
+#include "tests/gui/test_files.h"
 #include "xelmor/core/params.h"
+#include "xelmor/dialogs/dialog_pictures.h"
 #include "xelmor/dialogs/dlg_diff_set.h"
 #include "xelmor/dialogs/dlg_help_cryst_rot.h"
 #include "xelmor/dialogs/first_pattern.h"
@@ -57,6 +59,32 @@ QString Proposal(const char* h, const char* k, const char* l) {
                           "Plane (HKL). Xelmor provides you a correct one:\n\n    h = %1     "
                           "k = %2     l = %3\n\nDo you accept it?")
         .arg(QLatin1String(h), QLatin1String(k), QLatin1String(l));
+}
+
+// The ways a radio button gets checked: the mouse, a program, a screen reader.
+enum Way { kMouse, kSetChecked, kAccessible };
+
+void Check(QWidget& d, const char* id, int way) {
+    auto* b = d.findChild<QRadioButton*>(QLatin1String(id));
+    QVERIFY2(b, id);
+    switch (way) {
+    case kMouse:
+        Press(d, id);
+        break;
+    case kSetChecked:
+        b->setChecked(true);
+        break;
+    case kAccessible:
+        test::AccessibleToggle(b);
+        break;
+    }
+}
+
+void AddWays() {
+    QTest::addColumn<int>("way");
+    QTest::newRow("mouse") << int(kMouse);
+    QTest::newRow("setChecked") << int(kSetChecked);
+    QTest::newRow("accessible Toggle") << int(kAccessible);
 }
 
 QStringList Horizontal(QWidget& d) {
@@ -278,6 +306,42 @@ private slots:
         for (const char* id : {"id1070", "id1117", "id1104", "id1105", "id1115", "id1116", "id1124",
                                "id1106", "id1107", "id1108"})
             QVERIFY2(labelled.contains(QLatin1String(id)), id);
+    }
+
+    // However the geometry kind is checked, the picture shows it at once and OK takes it.
+    void geometryKindActsOnItsState_data() { AddWays(); }
+    void geometryKindActsOnItsState() {
+        QFETCH(int, way);
+        CDlgDiffSet d(Defaults(), ReciprocalBasis{});
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        auto* picture = d.findChild<CGeometryPicture*>(QStringLiteral("id1112"));
+        QVERIFY(picture);
+        QVERIFY(!picture->BackReflection());
+        test::PaintCounter paints(picture);
+        Check(d, "id1111", way);
+        QVERIFY(picture->BackReflection());
+        QTRY_VERIFY(paints.count > 0);
+        Check(d, "id1110", way);
+        QVERIFY(!picture->BackReflection());
+        Check(d, "id1111", way);
+        Press(d, "id1");
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.Values().transOrBack, 1);
+    }
+
+    // However a sequence is checked, OK is enabled for one other than the opening one.
+    void sequenceActsOnItsState_data() { AddWays(); }
+    void sequenceActsOnItsState() {
+        QFETCH(int, way);
+        CDlgHelpCrystRot d(2, nullptr);
+        d.show();
+        QPushButton* ok = d.findChild<QPushButton*>(QStringLiteral("id1"));
+        QVERIFY(!ok->isEnabled());
+        Check(d, "id1098", way);
+        QVERIFY(ok->isEnabled());
+        Check(d, "id1094", way);
+        QVERIFY(!ok->isEnabled());
     }
 
     void sequenceOkOnlyForAnotherSequence() {

@@ -9,10 +9,10 @@
 
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/panel/full_control_bar.h"
+#include "xelmor/ui/commands.h"
 
 using namespace xelmor;
 using namespace xelmor::test;

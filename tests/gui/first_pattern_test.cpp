@@ -11,7 +11,7 @@
 #include "tests/gui/test_doubles.h"
 #include "xelmor/app/main_frame.h"
 #include "xelmor/app/xelmor_app.h"
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/panel/full_control_bar.h"
 

@@ -9,8 +9,8 @@
 
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/dialogs/calculator_pictures.h"
+#include "xelmor/ui/commands.h"
 #include "xelmor/view/xelmor_view.h"
 
 using namespace xelmor;

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
 #include "xelmor/dialogs/dlg_calib_zoom.h"
+#include "xelmor/ui/commands.h"
 
 using namespace xelmor;
 using namespace xelmor::test;

@@ -7,9 +7,9 @@
 #include <QMenuBar>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
+#include "xelmor/ui/commands.h"
 #include "xelmor/view/xelmor_view.h"
 
 using namespace xelmor;

@@ -5,14 +5,22 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <variant>
+
+#include "bench/frame_writers.h"
+#include "xelmor/index/frame.h"
+
 #include "tests/gui/test_doubles.h"
 #include "tests/gui/test_files.h"
-#include "xelmor/view/recorded_image.h"
+#include "xelmor/dialogs/dlg_merge_bitmap.h"
+#include "xelmor/ui/recorded_image.h"
 #include "xelmor/view/xelmor_view.h"
 
 using namespace xelmor;
@@ -43,6 +51,38 @@ QString WriteRecorded(const QTemporaryDir& dir) {
 QString Stored(const MemorySettingsStore& store) {
     return QString::fromStdString(
         store.ReadString(kSettingsSection, setting::kDefaultImportBitmapWidth, "missing"));
+}
+
+// A stack of `count` frames of 60 x 40 16-bit counts; frame k is a ramp along x that starts at
+// 100 * k, with one bright pixel at (k, 0), so each frame shows differently.
+std::vector<Frame> RampStack(int count) {
+    std::vector<Frame> frames;
+    for (int k = 0; k < count; ++k) {
+        Frame f = Frame::Zero(60, 40, PixelType::U16);
+        auto& p = std::get<std::vector<std::uint16_t>>(f.pixels);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x)
+                p[static_cast<std::size_t>(y) * 60 + x] = static_cast<std::uint16_t>(100 * k + x);
+        p[static_cast<std::size_t>(k)] = 5000;
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
+QString WriteStack(const QTemporaryDir& dir, int count) {
+    const QString path = dir.filePath(QStringLiteral("scan.h5"));
+    Hdf5Dataset set;
+    set.compression = Hdf5Compression::BitshuffleLz4;
+    set.nexusDefault = true;
+    const std::string why = WriteHdf5Frames(path.toStdString(), RampStack(count), set);
+    if (!why.empty())
+        qWarning("%s", why.c_str());
+    return path;
+}
+
+// The frame shown is frame `k` of RampStack: its bright pixel.
+bool ShowsFrame(const QImage& image, int k) {
+    return qGray(image.pixel(k, 0)) == 255 && qGray(image.pixel(k == 0 ? 1 : 0, 0)) < 255;
 }
 
 } // namespace
@@ -100,6 +140,20 @@ private slots:
         QCOMPARE(s.doc->m_BackPixelHeight, 1500);
         QCOMPARE(s.doc->m_BackWidth, w * 10);
         QCOMPARE(s.doc->m_BackHeight, 0.75 * w * 10);
+    }
+
+    // The file name, the pixel size and the real height are shown in coloured read-only
+    // boxes (the values stand at the left; the right end shows the background).
+    void shownValuesAreColouredEdits() {
+        CDlgMergeBitmap d(RecordedImageValues{}, nullptr);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (int id : {1103, 1186, 1130, 1129}) {
+            QLineEdit* box = Child<QLineEdit>(d, id);
+            QVERIFY(box->isReadOnly());
+            const QPoint right(box->width() - 6, box->height() / 2);
+            QCOMPARE(box->grab().toImage().pixelColor(right), QColor(180, 255, 255));
+        }
     }
 
     void viewDrawsTheImageAtItsRealSize() {
@@ -220,6 +274,126 @@ private slots:
         QCOMPARE(qGray(read->image.pixel(0, 7)), 0);
         QCOMPARE(qGray(read->image.pixel(n - 1, 7)), 255);
         QCOMPARE(qGray(read->image.pixel(n / 2, 7)), (1024 * 255) / 2047);
+    }
+
+    // A stack: Import asks which frame (0 to count - 1), the dialog shows it with its frame box,
+    // and the document keeps the file and the frame; the frame box changes the frame later.
+    void stackFrameIsAskedForAndRemembered() {
+        QTemporaryDir dir;
+        const QString path = WriteStack(dir, 3);
+        test::StartedApp s;
+        s.files.paths = {path};
+        s.dialogs.fill = [&](QDialog& d) {
+            if (d.windowTitle() == QStringLiteral("Choose a Frame")) {
+                QCOMPARE(d.findChild<QLabel*>()->text(),
+                         QStringLiteral("scan.h5 holds 3 frames, numbered from 0 to 2."));
+                auto* frame = d.findChild<QSpinBox*>(QStringLiteral("idStackFrame"));
+                QCOMPARE(frame->minimum(), 0);
+                QCOMPARE(frame->maximum(), 2);
+                QCOMPARE(frame->value(), 0);
+                frame->setValue(2);
+                d.accept();
+                return;
+            }
+            auto* frame = d.findChild<QSpinBox*>(QStringLiteral("idBackFrame"));
+            QVERIFY(frame->isHidden());
+            Click(d, 1184);
+            QCOMPARE(s.files.requests.back().filter,
+                     QStringLiteral("*.tif; *.tiff; *.bmp; *.jpg; *.jpeg;|"
+                                    "*.tif;*.tiff;*.bmp;*.jpg;*.jpeg;|Detector images|"
+                                    "*.tif;*.tiff;*.mccd;*.edf;*.h5;*.hdf5;*.nxs;*.hdf|"));
+            QCOMPARE(Text(d, 1103), QStringLiteral("scan.h5"));
+            QCOMPARE(Text(d, 1186), QStringLiteral("60"));
+            QCOMPARE(Text(d, 1130), QStringLiteral("40"));
+            QVERIFY(!frame->isHidden());
+            QCOMPARE(frame->value(), 2);
+            QCOMPARE(frame->maximum(), 2);
+            Child<QLineEdit>(d, 1185)->setText(QStringLiteral("60"));
+            Click(d, 1);
+        };
+        s.frame->OnCommand(ID_IMPORT_IMAGE);
+        QCOMPARE(s.messages.Texts(), QStringList());
+        QVERIFY(s.doc->m_pBackImage);
+        QVERIFY(ShowsFrame(*s.doc->m_pBackImage, 2));
+        QCOMPARE(s.doc->m_strBackFile, QStringLiteral("scan.h5"));
+        QCOMPARE(s.doc->m_strBackPath, path);
+        QCOMPARE(s.doc->m_nBackFrame, 2);
+        QCOMPARE(s.doc->m_nBackFrames, 3);
+        QCOMPARE(s.doc->m_BackWidth, 600.0);
+        QCOMPARE(s.doc->m_BackHeight, 400.0);
+
+        // Another frame, chosen in the dialog's frame box: Cancel keeps the shown one, OK takes
+        // the new one at the same real size.
+        for (const int button : {2, 1}) {
+            s.dialogs.fill = [&](QDialog& d) {
+                auto* frame = d.findChild<QSpinBox*>(QStringLiteral("idBackFrame"));
+                QVERIFY(!frame->isHidden());
+                QCOMPARE(frame->value(), 2);
+                frame->setValue(1);
+                QCOMPARE(Text(d, 1103), QStringLiteral("scan.h5"));
+                Click(d, button);
+            };
+            s.frame->OnCommand(ID_IMPORT_IMAGE);
+            QCOMPARE(s.doc->m_nBackFrame, button == 1 ? 1 : 2);
+            QVERIFY(ShowsFrame(*s.doc->m_pBackImage, button == 1 ? 1 : 2));
+            QCOMPARE(s.doc->m_BackWidth, 600.0);
+        }
+        QCOMPARE(s.files.requests.size(), std::size_t{1});
+    }
+
+    // Cancelling the frame question imports nothing; a file the detector reader cannot read
+    // gives the reader's message, which names the file and what is wrong.
+    void stackQuestionCancelledAndBadDetectorFile() {
+        QTemporaryDir dir;
+        const QString stack = WriteStack(dir, 2);
+        const QString bad = dir.filePath(QStringLiteral("bad.edf"));
+        test::WriteFile(bad, "{\nDim_1 = 4 ;\nDataType = UnsignedShort ;\n}\n");
+        test::StartedApp s;
+        s.files.paths = {stack, bad};
+        s.dialogs.fill = [&](QDialog& d) {
+            if (d.windowTitle() == QStringLiteral("Choose a Frame")) {
+                d.reject();
+                return;
+            }
+            Click(d, 1184);
+            QCOMPARE(Text(d, 1103), QString());
+            QVERIFY(Child<QPushButton>(d, 1184)->isEnabled());
+            QCOMPARE(s.messages.Texts(), QStringList());
+            Click(d, 1184);
+            QCOMPARE(Text(d, 1103), QString());
+            Click(d, 2);
+        };
+        s.frame->OnCommand(ID_IMPORT_IMAGE);
+        QCOMPARE(s.messages.Texts(), QStringList{QStringLiteral("Cannot read the image ") + bad +
+                                                 QStringLiteral(": its EDF header lacks Dim_2.")});
+        QCOMPARE(s.messages.messages[0].icon, MsgIcon::Stop);
+        QVERIFY(!s.doc->m_pBackImage);
+    }
+
+    // Detector frames of 32-bit counts or reals are shown as a 16-bit frame of the same values
+    // is; a real pixel that is no number shows black.
+    void wideAndRealFramesAreStretchedAsSixteenBit() {
+        const int w = 300, h = 2;
+        QImage gray16(w, h, QImage::Format_Grayscale16);
+        Frame u32 = Frame::Zero(w, h, PixelType::U32), f32 = Frame::Zero(w, h, PixelType::F32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = 1000 + 7 * x + y;
+                reinterpret_cast<quint16*>(gray16.scanLine(y))[x] = static_cast<quint16>(v);
+                std::get<std::vector<std::uint32_t>>(
+                    u32.pixels)[static_cast<std::size_t>(y * w + x)] =
+                    static_cast<std::uint32_t>(v);
+                std::get<std::vector<float>>(f32.pixels)[static_cast<std::size_t>(y * w + x)] =
+                    static_cast<float>(v);
+            }
+        const QImage want = StretchGray16(gray16);
+        QCOMPARE(StretchFrame(u32.View()), want);
+        QCOMPARE(StretchFrame(f32.View()), want);
+        std::get<std::vector<float>>(f32.pixels)[5] = std::numeric_limits<float>::quiet_NaN();
+        const QImage withGap = StretchFrame(f32.View());
+        QCOMPARE(qGray(withGap.pixel(5, 0)), 0);
+        QCOMPARE(qGray(withGap.pixel(w - 1, 1)), 255);
+        QCOMPARE(withGap.pixel(100, 1), want.pixel(100, 1));
     }
 
     void displayCopyIsMadeOncePerSize() {

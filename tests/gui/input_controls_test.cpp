@@ -10,8 +10,8 @@
 #include <QShortcut>
 
 #include "test_doubles.h"
-#include "xelmor/app/commands.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
 
 using namespace xelmor;
 

@@ -4,6 +4,7 @@
 // that takes no input while a long search runs.
 #include <QtTest>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -19,6 +21,7 @@
 
 #include "structfile/number_format.h"
 #include "tests/gui/test_doubles.h"
+#include "tests/gui/test_files.h"
 #include "tests/gui/view_points.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/tools/dlg_lut.h"
@@ -227,6 +230,88 @@ private slots:
         t.dlg->ShowTable();
         QCOMPARE(t.List()->count(), rows);
         QCOMPARE(t.Count(), count);
+    }
+
+    // A refilled list shows its first row, wherever the old rows were scrolled to: a click on
+    // the second row in view simulates the second row.
+    void refilledListShowsItsFirstRow() {
+        Table t;
+        t.s.Simulate();
+        t.dlg->ShowTable();
+        QVERIFY(QTest::qWaitForWindowExposed(t.dlg));
+        t.Mark(200, 100, -150, 250);
+        Child<QComboBox>(t.dlg, 1241)->setEditText(QStringLiteral("1"));
+        Button(t.dlg, 1232)->click();
+        QListWidget* list = t.List();
+        const int n = list->count();
+        const int rowHeight = list->sizeHintForRow(0);
+        QVERIFY(n * rowHeight > 3 * list->viewport()->height());
+        list->scrollToBottom();
+        QApplication::processEvents();
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        Button(t.dlg, 1232)->click();
+        QApplication::processEvents();
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->itemAt(QPoint(4, rowHeight / 2)), list->item(0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(8, rowHeight * 3 / 2));
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(t.Count(), QStringLiteral("2  of %1").arg(n));
+    }
+
+    // Swap acts on its state: a click, the space key, a program's setChecked and a screen
+    // reader's "Toggle" each turn the rows round once and simulate the selected row once, in
+    // the orientation of its second plane on the Major spot.
+    void swapActsOnItsState_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"mouse", "space", "setChecked", "accessible Toggle"})
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+    void swapActsOnItsState() {
+        QFETCH(QString, way);
+        Table t;
+        t.s.Simulate();
+        t.dlg->ShowTable();
+        QVERIFY(QTest::qWaitForWindowExposed(t.dlg));
+        t.Mark(200, 100, -150, 250);
+        Button(t.dlg, 1232)->click();
+        QVERIFY(t.List()->count() > 2);
+        t.List()->setCurrentRow(1);
+        const QStringList halves = t.List()->item(1)->text().split(QStringLiteral("  <--->  "));
+        QCOMPARE(halves.size(), 2);
+        CParameterSet& p = t.s.Params();
+        CLookUpTable swapped = t.dlg->Table();
+        swapped.m_bSwap = 1;
+        const std::optional<RowOrientation> expected = swapped.RowOrientationOf(p.m_Recip, 1);
+        QVERIFY(expected);
+        QVERIFY(std::fabs(p.m_H - expected->H) + std::fabs(p.m_K - expected->K) +
+                    std::fabs(p.m_L - expected->L) >
+                1e-6);
+        QTest::qWait(20);
+        PaintCounter paints(t.s.frame->View()->viewport());
+        t.sent.clear();
+
+        QPushButton* swap = Button(t.dlg, 1247);
+        if (way == QLatin1String("mouse")) {
+            QTest::mouseClick(swap, Qt::LeftButton);
+        } else if (way == QLatin1String("space")) {
+            swap->setFocus();
+            QTest::keyClick(swap, Qt::Key_Space);
+        } else if (way == QLatin1String("setChecked")) {
+            swap->setChecked(true);
+        } else {
+            AccessibleToggle(swap);
+        }
+        QVERIFY(swap->isChecked());
+        QCOMPARE(t.dlg->Table().m_bSwap, 1);
+        QCOMPARE(t.List()->item(1)->text(), halves[1] + QStringLiteral("  <--->  ") + halves[0]);
+        QCOMPARE(t.List()->currentRow(), 1);
+        QCOMPARE(t.sent, (std::vector<int>{ID_FINE_ADJUST_LUT, ID_FOCUS_LUT}));
+        const double found[6] = {p.m_H, p.m_K, p.m_L, p.m_h, p.m_k, p.m_l};
+        const double wanted[6] = {expected->H, expected->K, expected->L,
+                                  expected->h, expected->k, expected->l};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(found[i], wanted[i]);
+        QTRY_VERIFY(paints.count > 0);
     }
 
     void messagesOfTheButtons() {

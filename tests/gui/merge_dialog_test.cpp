@@ -188,28 +188,89 @@ private slots:
         QCOMPARE(s.doc->m_Merge2.nRecords(), 1); // the other slot is untouched
     }
 
+    // A file that reads without a single record (four lines of words) still counts as read:
+    // the slot's controls are reachable, so OK's size check points at a field the user can
+    // change, and Remove empties the slot without taking the other slot's import with it.
+    void fileWithoutRecordsLeavesTheSlotReachable() {
+        QTemporaryDir dir;
+        const QString words = dir.filePath(QStringLiteral("words.pdat"));
+        WriteFile(words, "alpha beta\r\ngamma\r\ndelta epsilon\r\nzeta\r\n");
+        const QString pattern = dir.filePath(QStringLiteral("p.pdat"));
+        WriteFile(pattern, "1\r\n2.5, 2.5\r\n0, 0\r\n1\t2\t30\t1 1 1\r\n");
+        test::StartedApp s;
+        s.files.paths = {pattern, words};
+        s.dialogs.fill = [&](QDialog& d) {
+            Click(d, 1184);
+            Click(d, 1167);
+            QCOMPARE(Child<QLineEdit>(d, 1128)->text(), words);
+            QCOMPARE(Child<QLineEdit>(d, 1130)->text(), QStringLiteral("0"));
+            QVERIFY(!Child<QPushButton>(d, 1167)->isEnabled());
+            for (int id : {1168, 1183, 1130, 1131, 1187})
+                QVERIFY2(d.findChild<QWidget*>(QStringLiteral("id%1").arg(id))->isEnabled(),
+                         qPrintable(QString::number(id)));
+            Click(d, 1);
+            QCOMPARE(d.result(), int(QDialog::Rejected));
+            QCOMPARE(s.messages.Texts(),
+                     QStringList{QStringLiteral("Enter a number between 0.1 and 200.")});
+            QCOMPARE(d.focusWidget(), Child<QLineEdit>(d, 1130));
+            Click(d, 1168);
+            Click(d, 1);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        };
+        s.frame->OnCommand(ID_IMPORT_DATA_PATTERN);
+        QCOMPARE(s.messages.messages.size(), std::size_t{1});
+        QCOMPARE(s.doc->m_Merge1.nRecords(), 1);
+        QCOMPARE(QString::fromStdString(s.doc->m_Merge1.strFile), pattern);
+        QVERIFY(s.doc->m_Merge2.records.empty());
+        QCOMPARE(s.doc->m_Merge2.strFile, std::string());
+    }
+
+    void fileBoxesAreColouredEdits() {
+        CDlgMerge d(MergeSlot(1), MergeSlot(2));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        for (int id : {1103, 1128}) {
+            QLineEdit* box = Child<QLineEdit>(d, id);
+            QVERIFY(box->isReadOnly());
+            const QPoint middle(box->width() / 2, box->height() / 2);
+            QCOMPARE(box->grab().toImage().pixelColor(middle), QColor(180, 255, 255));
+        }
+    }
+
     void spotSizeLimits_data() {
         QTest::addColumn<int>("edit");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("held");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("0.1 accepted") << 1185 << "0.1" << true;
-        QTest::newRow("200 accepted") << 1131 << "200" << true;
-        QTest::newRow("0.09 refused") << 1129 << "0.09" << false;
-        QTest::newRow("200.5 refused, also in an empty slot") << 1131 << "200.5" << false;
+        QTest::newRow("0.1 accepted") << 1185 << "0.1" << true << true;
+        QTest::newRow("200 accepted") << 1131 << "200" << true << true;
+        QTest::newRow("0.09 refused") << 1129 << "0.09" << true << false;
+        QTest::newRow("200.5 refused") << 1131 << "200.5" << true << false;
+        // An empty slot's sizes are out of reach and not taken: they stop nothing.
+        QTest::newRow("200.5 in an empty slot") << 1131 << "200.5" << false << true;
     }
     void spotSizeLimits() {
         QFETCH(int, edit);
         QFETCH(QString, text);
+        QFETCH(bool, held);
         QFETCH(bool, accepted);
         test::MessageRecorder messages;
-        CDlgMerge d(MergeSlot(1), MergeSlot(2));
+        MergeSlot one(1), two(2);
+        if (held) {
+            one.records = {{1, 2, 3, 1}};
+            two.records = {{4, 5, 6, 2}};
+        }
+        CDlgMerge d(one, two);
         d.show();
+        QCOMPARE(Child<QLineEdit>(d, edit)->isEnabled(), held);
         Child<QLineEdit>(d, edit)->setText(text);
         Click(d, 1);
         QCOMPARE(d.result() == QDialog::Accepted, accepted);
         if (!accepted)
             QCOMPARE(messages.Texts(),
                      QStringList{QStringLiteral("Enter a number between 0.1 and 200.")});
+        else
+            QVERIFY(messages.messages.empty());
     }
 };
 

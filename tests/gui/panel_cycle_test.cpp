@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/panel/full_control_bar.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
 
 using namespace xelmor;
 using namespace xelmor::test;

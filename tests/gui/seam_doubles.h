@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::test {
 

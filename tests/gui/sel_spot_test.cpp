@@ -3,8 +3,12 @@
 // hit test through real clicks on the view.
 #include <QtTest>
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -63,6 +67,54 @@ private slots:
         for (int c = 0; c < list->columnCount(); ++c)
             QCOMPARE(list->topLevelItem(0)->text(c),
                      QString::fromStdString(d.harmonics[0][static_cast<std::size_t>(c)]));
+    }
+
+    // Every text shows whole at the user's font: no edit scrolls its start out of view, and
+    // every column of the list is as wide as its header and values, with no horizontal scroll.
+    void textsShowWholeAtTheUsersFont_data() {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("the usual font") << 1.0;
+        QTest::newRow("a font twice as large") << 2.0;
+    }
+    void textsShowWholeAtTheUsersFont() {
+        QFETCH(qreal, scale);
+        const QFont usual = QApplication::font();
+        QFont font = usual;
+        font.setPointSizeF(usual.pointSizeF() * scale);
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(usual); });
+        CDot spot;
+        spot.h = -3, spot.k = 11, spot.l = -7;
+        spot.x = -521.1314, spot.y = -350.0514;
+        spot.lambda = 0.987455, spot.d = 0.4625;
+        spot.intensity = 1234567.891;
+        spot.harmonics = {{1, 15241.383, 1029012.3}, {2, 2210.5, 150000.0}, {3, 880.25, 55555.591}};
+        {
+            CDlgSelSpot dlg;
+            dlg.ShowSpot(&spot, 1500.0);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            for (QLineEdit* e :
+                 {dlg.BaseReflection(), dlg.BraggAngle(), dlg.Position(), dlg.WavelengthEnergy(),
+                  dlg.AbsoluteIntensity(), dlg.RelativeIntensity()}) {
+                // The cursor stands after the last character: the first one is still in view.
+                QCOMPARE(e->cursorPosition(), e->text().size());
+                QVERIFY2(e->cursorPositionAt(QPoint(0, e->height() / 2)) == 0,
+                         qPrintable(e->text()));
+            }
+            QCOMPARE(dlg.Position()->text(), QStringLiteral("x = -52.1131,  y = -35.0051"));
+            QTreeWidget* list = dlg.Harmonics();
+            QCOMPARE(list->topLevelItemCount(), 3);
+            QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+            // The width the view itself finds for a column's values (public in the base).
+            const QAbstractItemView* view = list;
+            for (int c = 0; c < list->columnCount(); ++c) {
+                QVERIFY2(list->columnWidth(c) >= list->header()->sectionSizeHint(c),
+                         qPrintable(list->headerItem()->text(c)));
+                QVERIFY2(list->columnWidth(c) >= view->sizeHintForColumn(c),
+                         qPrintable(list->headerItem()->text(c)));
+            }
+        }
     }
 
     void runAndResetClearTheDialog_moreShowsIt() {

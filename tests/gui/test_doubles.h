@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "tests/gui/seam_doubles.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/app/xelmor_app.h"
-#include "xelmor/app/xelmor_doc.h"
 #include "xelmor/core/params.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/files/settings_values.h"
 #include "xelmor/panel/full_control_bar.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor::test {
 

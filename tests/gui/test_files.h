@@ -1,7 +1,10 @@
-// Small helpers of the widget tests: a control by its id, a file written with given bytes, and
-// the texts of a table.
+// Small helpers of the widget tests: a control by its id, a file written with given bytes, the
+// texts of a table, and a button toggled as a screen reader toggles it.
 #pragma once
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QByteArray>
 #include <QFile>
 #include <QLineEdit>
@@ -42,6 +45,16 @@ inline QList<QStringList> TableTexts(QWidget& w, const QString& objectName) {
         rows << row;
     }
     return rows;
+}
+
+// Toggles `button` through its accessibility interface, as a screen reader or an AT-SPI client
+// does: the "Toggle" action, no mouse and no key.
+inline void AccessibleToggle(QAbstractButton* button) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(a && a->actionInterface());
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    QVERIFY(a->actionInterface()->actionNames().contains(toggle));
+    a->actionInterface()->doAction(toggle);
 }
 
 } // namespace xelmor::test

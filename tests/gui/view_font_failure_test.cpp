@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/view/xelmor_view.h"
 

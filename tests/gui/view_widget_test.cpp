@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "tests/gui/test_doubles.h"
-#include "xelmor/app/commands.h"
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/files/settings.h"
+#include "xelmor/ui/commands.h"
 #include "xelmor/view/xelmor_view.h"
 
 using namespace xelmor;

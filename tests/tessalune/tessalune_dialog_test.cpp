@@ -1,6 +1,6 @@
 // The main dialog of the editor: a new editor, the checks before Density and Save As, the
 // density, the Debye temperatures per kind in ascending Z, Open and Save As in the editor's
-// dialect with their messages, and closing.
+// dialect with their messages, CIF files opened, and closing.
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +26,18 @@ const QString kAngleMessage = QStringLiteral("Please enter a number between 0.00
 // A GaAs cell with distinct temperatures for the two kinds, atoms in lower case.
 const QByteArray kGaAsLowerCase = "GaAs\r\n5.6533 5.6533 5.6533\r\n90 90 90\r\n2\r\n"
                                   "ga 0 0 0 1\r\nAS 0.25 0.25 0.25 0.5\r\n300\r\n400\r\n";
+
+// Corundum as the databases give it: two atom sites and the symbol of R -3 c.
+const QByteArray kCorundumCif =
+    "data_corundum\n_chemical_name_mineral Corundum\n_cell_length_a 4.7602(4)\n"
+    "_cell_length_b 4.7602(4)\n_cell_length_c 12.9933(17)\n_cell_angle_alpha 90\n"
+    "_cell_angle_beta 90\n_cell_angle_gamma 120\n_space_group_name_H-M_alt 'R -3 c'\n"
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nAl Al3+ 0 0 0.35216\nO O2- 0.30624 0 0.25\n";
+
+QLabel* Note(QWidget& w) {
+    return w.findChild<QLabel*>(QStringLiteral("readNote"));
+}
 
 struct Editor {
     MessageRecorder messages;
@@ -269,9 +281,8 @@ private slots:
         const FileScript::Request& open = e.files.requests[0];
         QVERIFY(!open.save);
         QCOMPARE(open.title, QStringLiteral("Open Crystal Structure File"));
-        QCOMPARE(
-            open.filter,
-            QStringLiteral("Crystal Structure Files (*.struct)|*.struct|All Files (*.*)|*.*||"));
+        QCOMPARE(open.filter, QStringLiteral("Crystal Structure Files (*.struct)|*.struct|CIF "
+                                             "Files (*.cif)|*.cif|All Files (*.*)|*.*||"));
         QCOMPARE(open.defaultExt, QStringLiteral("struct"));
         QCOMPARE(open.folder, QString());
         QCOMPARE(Edit(e.dlg, "id1007")->text(), QStringLiteral("GaAs"));
@@ -280,6 +291,61 @@ private slots:
                                                   {"2", "As", "0.25", "0.25", "0.25", "0.5"},
                                                   {"3", "", "", "", "", ""}}));
         QCOMPARE(e.dlg.Structure().temperatures, std::vector<double>({300, 400, 0, 0, 0, 0}));
+    }
+
+    // A CIF file opens as the full cell with unknown (0) Debye temperatures; Save As writes the
+    // editor's own structure file.
+    void openCifThenSaveStructureFile() {
+        QTemporaryDir tmp;
+        const QString cif = tmp.filePath(QStringLiteral("corundum.cif"));
+        const QString saved = tmp.filePath(QStringLiteral("Corundum.struct"));
+        WriteFile(cif, kCorundumCif);
+        Editor e;
+        e.Open(cif);
+        QVERIFY(e.messages.messages.empty());
+        QCOMPARE(Edit(e.dlg, "id1007")->text(), QStringLiteral("Corundum"));
+        QCOMPARE(CellTexts(e.dlg), QStringList({"4.7602", "4.7602", "12.9933", "90", "90", "120"}));
+        const QList<QStringList> rows = Rows(e.dlg);
+        QCOMPARE(rows.size(), 31);
+        QCOMPARE(rows[0], QStringList({"1", "Al", "0", "0", "0.35216", "1"}));
+        QCOMPARE(rows[30], QStringList({"31", "", "", "", "", ""}));
+        QCOMPARE(Temperatures(e.dlg), QStringList({"0 (O)", "0 (Al)", "", "", "", ""}));
+        QCOMPARE(Note(e.dlg)->text(),
+                 QStringLiteral("Data block 'corundum': 2 atom sites give 30 atoms in the cell.\n"
+                                "Symmetry from the Hermann-Mauguin symbol 'R -3 c' (R -3 c:H)."));
+        QVERIFY(Note(e.dlg)->isVisible());
+        Press(e.dlg, "id1102");
+        QVERIFY(std::abs(Edit(e.dlg, "id1101")->text().toDouble() - 3.984) < kDensityTolerance);
+
+        e.files.paths.push_back(saved);
+        Press(e.dlg, "id1038");
+        QVERIFY(e.messages.messages.empty());
+        QCOMPARE(e.files.requests.back().proposedName, QStringLiteral("Corundum"));
+        const StructReadResult back =
+            ReadStructureFile(saved.toStdString(), StructDialect::Tessalune);
+        QVERIFY(back.data);
+        QCOMPARE(back.data->atoms.size(), std::size_t{30});
+        QCOMPARE(back.data->temperatures, std::vector<double>({0, 0}));
+    }
+
+    void badCifKeepsTheControls() {
+        QTemporaryDir tmp;
+        const QString bad = tmp.filePath(QStringLiteral("bad.cif"));
+        WriteFile(bad, "data_x\n_cell_length_a 5\n");
+        Editor e;
+        e.Open(DataFile("GaAs.struct"));
+        const QList<QStringList> rows = Rows(e.dlg);
+        e.Open(bad);
+        QCOMPARE(e.messages.messages.size(), std::size_t{1});
+        const Message& read = e.messages.messages[0];
+        QCOMPARE(read.text, ("Cannot read the CIF file " + bad +
+                             ":\nno atom sites: no data block has _atom_site_fract_x.")
+                                .toStdString());
+        QCOMPARE(read.caption, std::string("Error in Reading Structure File"));
+        QCOMPARE(read.icon, MsgIcon::Exclamation);
+        QCOMPARE(Rows(e.dlg), rows);
+        QCOMPARE(Edit(e.dlg, "id1007")->text(), QStringLiteral("GaAs"));
+        QVERIFY(Note(e.dlg)->isHidden());
     }
 
     void failedOpenKeepsTheControls() {

@@ -496,6 +496,30 @@ TEST_F(PatternDocFiles, OpenReadsTheFileOrChangesNothing) {
     EXPECT_EQ(q.nAtoms(), 8);
 }
 
+// A read whose run is stopped opens nothing: the pattern before it stays, parameters and spots.
+TEST_F(PatternDocFiles, AStoppedRunLeavesTheDocumentUnopened) {
+    CParameterSet p = SiliconPattern();
+    p.m_Rot1 += 7;
+    SimulationResult saved;
+    RunSimulation(p, saved);
+    const std::string path = Path("turned.ptn");
+    ASSERT_EQ(SavePatternDocument(path, p), std::nullopt);
+
+    CParameterSet q = SiliconPattern();
+    SimulationResult shown;
+    RunSimulation(q, shown);
+    const std::vector<CDot> spots = shown.spots;
+    const double isat = q.m_Isat, rot1 = q.m_Rot1;
+    const PatternOpenResult open =
+        OpenPatternDocument(path, q, shown, MemorySettingsStore{}, "/nonexistent",
+                            [](long long, long long) { return false; });
+    EXPECT_EQ(open.status, PatternOpenStatus::NotOpened);
+    EXPECT_TRUE(open.messages.empty());
+    EXPECT_EQ(shown.spots, spots);
+    EXPECT_EQ(q.m_Rot1, rot1);
+    EXPECT_EQ(q.m_Isat, isat);
+}
+
 TEST_F(PatternDocFiles, FailedSaveKeepsTheOldFile) {
     struct Case {
         FileWriteFault fault;

@@ -15,7 +15,7 @@ void PrintTo(const DocumentDefaults& d, std::ostream* os) {
         << ", " << d.filmHeight << ", " << d.spotWidth << ", " << d.spotHeight << "}";
 }
 
-void PrintTo(const FramePlacement& f, std::ostream* os) {
+void PrintTo(const MainFramePlacement& f, std::ostream* os) {
     *os << "{max " << f.maximised << ", " << f.x << ", " << f.y << ", " << f.cx << ", " << f.cy
         << "}";
 }
@@ -117,8 +117,8 @@ TEST(SettingsExitWrite, MaximisedKeepsTheLastNormalPlacement) {
 
     struct Case {
         const char* label;
-        FramePlacement frame;
-        FramePlacement readBack;
+        MainFramePlacement frame;
+        MainFramePlacement readBack;
     };
     const Case cases[] = {
         {"normal window", {false, 40, 50, 1024, 700}, {false, 40, 50, 1024, 700}},
@@ -145,7 +145,7 @@ TEST(SettingsExitWrite, MaximisedKeepsTheLastNormalPlacement) {
             EXPECT_EQ(store.ReadInt(kSection, "MainFrmCY", -1), 400);
             // Restoring the window later starts from the older rectangle.
             store.WriteInt(kSection, "MainFrmMax", 0);
-            EXPECT_EQ(ReadFramePlacement(store), (FramePlacement{false, 1, 2, 300, 400}));
+            EXPECT_EQ(ReadFramePlacement(store), (MainFramePlacement{false, 1, 2, 300, 400}));
         }
         // An empty folder is not written; the older one stays.
         EXPECT_EQ(ReadLastFolders(store, kProgramDir),
@@ -170,7 +170,7 @@ TEST(SettingsExitWrite, MaximisedKeepsTheLastNormalPlacement) {
 
 TEST(SettingsStartUp, EmptyStoreGivesTheFirstRunValues) {
     const MemorySettingsStore store;
-    EXPECT_EQ(ReadFramePlacement(store), (FramePlacement{false, 10, 20, 800, 600}));
+    EXPECT_EQ(ReadFramePlacement(store), (MainFramePlacement{false, 10, 20, 800, 600}));
     EXPECT_EQ(ReadLastFolders(store, kProgramDir), (LastFolders{kProgramDir, kProgramDir}));
     EXPECT_EQ(ReadDefaultSpectrumPath(store, kProgramDir),
               std::string(kProgramDir) + kSeparator + "NSLS-BM.spct");

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "xelmor/app/commands.h"
+#include "xelmor/ui/commands.h"
 
 namespace xelmor {
 

@@ -10,19 +10,19 @@
 #include <array>
 
 #include "xelmor/app/about_dlg.h"
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/app/xelmor_app.h"
-#include "xelmor/app/xelmor_doc.h"
 #include "xelmor/core/calculators.h"
-#include "xelmor/dialogs/dlg_calib_zoom.h"
 #include "xelmor/dialogs/dlg_angles.h"
+#include "xelmor/dialogs/dlg_calib_zoom.h"
 #include "xelmor/dialogs/dlg_equation.h"
 #include "xelmor/dialogs/dlg_index_font.h"
 #include "xelmor/dialogs/dlg_sel_spot.h"
 #include "xelmor/dialogs/dlg_unit_convert.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/panel/full_control_bar.h"
 #include "xelmor/tools/dlg_lut.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 #include "xelmor/view/xelmor_view.h"
 
 namespace xelmor {
@@ -64,7 +64,7 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     CParameterSet* params = &app.m_Params;
 
     // The stored placement describes the outer window, frame and title bar included.
-    const FramePlacement place = ReadFramePlacement(app.Settings());
+    const MainFramePlacement place = ReadFramePlacement(app.Settings());
     if (place.maximised) {
         setWindowState(Qt::WindowMaximized);
     } else {
@@ -119,6 +119,7 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     connect(m_pDoc, &CXelmorDoc::SpotCountChanged, m_pBar, &CFullControlBar::SetSpotCountText);
     connect(m_pDoc, &CXelmorDoc::ParametersChanged, m_pBar, &CFullControlBar::ValuesToControls);
     connect(m_pDoc, &CXelmorDoc::LevelsChanged, m_pBar, &CFullControlBar::ShowLevels);
+    connect(m_pDoc, &CXelmorDoc::RunCancelled, m_pBar, &CFullControlBar::OnRunCancelled);
     connect(m_pDoc, &CXelmorDoc::SelectionCleared, m_pBar, &CFullControlBar::ClearSelectedSpot);
     connect(m_pDoc, &CXelmorDoc::SelectionCleared, m_pSelSpot, &CDlgSelSpot::Clear);
     connect(m_pDock, &QDockWidget::visibilityChanged, this, [this] { UpdateCommandUI(); });
@@ -398,11 +399,11 @@ void CMainFrame::OnTitleChanged(const QString& title) {
     setWindowTitle(FrameTitle(title));
 }
 
-FramePlacement CMainFrame::CurrentPlacement() {
+MainFramePlacement CMainFrame::CurrentPlacement() {
     // A minimised window is restored first, so that its normal rectangle is the one stored.
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    FramePlacement place;
+    MainFramePlacement place;
     if (isMaximized()) {
         place.maximised = true;
         return place;

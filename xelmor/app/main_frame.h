@@ -55,7 +55,7 @@ public:
 
     // The placement the window would store now: maximised, or the outer rectangle of the
     // restored window.
-    FramePlacement CurrentPlacement();
+    MainFramePlacement CurrentPlacement();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 
 #include "xelmor/app/about_dlg.h"
-#include "xelmor/app/commands.h"
 #include "xelmor/app/main_frame.h"
 #include "xelmor/app/qsettings_store.h"
-#include "xelmor/app/seams.h"
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/files/settings_values.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

@@ -303,9 +303,9 @@ void SearchPlaneTriplets(const ReciprocalBasis& rb, const HklList& curFirst,
 
 // --- A row as an orientation -------------------------------------------------------------------
 
-std::optional<RowOrientation> OrientationOfRow(const ReciprocalBasis& rb, const HklTriple& p1,
-                                               const HklTriple& p2, const Vec3& G1, const Vec3& N,
-                                               const Vec3& M) {
+std::optional<Mat3> OrientationMatrixOfRow(const ReciprocalBasis& rb, const HklTriple& p1,
+                                           const HklTriple& p2, const Vec3& G1, const Vec3& N,
+                                           const Vec3& M) {
     const Vec3 u1 = Unit(G(rb, p1));
     const Vec3 u2 = Unit(G(rb, p2));
     const Vec3 cross = Cross(u1, u2);
@@ -321,6 +321,10 @@ std::optional<RowOrientation> OrientationOfRow(const ReciprocalBasis& rb, const 
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             o[r][c] = N[r] * bn[c] + M[r] * bm[c] + G1[r] * bu[c];
+    return o;
+}
+
+std::optional<RowOrientation> SurfaceAndHorizontalOf(const Mat3& o) {
     Vec3 surface = SolveCramer3(o, {0, 0, 1});
     Vec3 horizontal = SolveCramer3(o, {1, 0, 0});
     for (double v :
@@ -331,6 +335,15 @@ std::optional<RowOrientation> OrientationOfRow(const ReciprocalBasis& rb, const 
     ScaleToUnitMax(horizontal);
     return RowOrientation{surface[0],    surface[1],    surface[2],
                           horizontal[0], horizontal[1], horizontal[2]};
+}
+
+std::optional<RowOrientation> OrientationOfRow(const ReciprocalBasis& rb, const HklTriple& p1,
+                                               const HklTriple& p2, const Vec3& G1, const Vec3& N,
+                                               const Vec3& M) {
+    const std::optional<Mat3> o = OrientationMatrixOfRow(rb, p1, p2, G1, N, M);
+    if (!o)
+        return std::nullopt;
+    return SurfaceAndHorizontalOf(*o);
 }
 
 std::string PairRowText(const HklTriple& a, const HklTriple& b) {

@@ -127,6 +127,17 @@ std::optional<RowOrientation> OrientationOfRow(const ReciprocalBasis& rb, const 
                                                const HklTriple& p2, const Vec3& G1, const Vec3& N,
                                                const Vec3& M);
 
+// The orientation matrix (lab components of a*, b*, c* as columns) of the same orientation:
+// p1 along G1, p2 in the plane of G1 and M. Empty when p1 and p2 are parallel.
+std::optional<Mat3> OrientationMatrixOfRow(const ReciprocalBasis& rb, const HklTriple& p1,
+                                           const HklTriple& p2, const Vec3& G1, const Vec3& N,
+                                           const Vec3& M);
+
+// The surface plane (normal along z') and horizontal direction (normal along x') of an
+// orientation matrix, each scaled so that its largest component is +-1: the values that give
+// this orientation with all rotation angles 0. Empty for a singular matrix.
+std::optional<RowOrientation> SurfaceAndHorizontalOf(const Mat3& orient);
+
 // A list row "h k l  <--->  h k l".
 std::string PairRowText(const HklTriple& a, const HklTriple& b);
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <thread>
 #include <utility>
 
 #include "structfile/number_format.h"
@@ -27,7 +28,6 @@ struct RunCache {
 };
 
 namespace {
-
 // Reflections closer than this to grazing incidence or to exact back reflection are not tried.
 constexpr double kSigmaMin = 0.0001;
 constexpr double kSigmaMax = 0.9999;
@@ -46,6 +46,9 @@ constexpr double kQuickFilmRelative = 1e-9;
 constexpr double kBoundSlack = 1e-6;
 // Below this many index triples a run stays on the calling thread.
 constexpr long kParallelTriples = 2000;
+// The sum of 1 / n^3 over every order n >= 1 (Apery's constant, rounded up): the intensities of
+// the orders of one direction add up to at most this times the bound of its first order.
+constexpr double kOrderSumFactor = 1.2020569031595943;
 
 int Gcd(int a, int b) {
     while (b != 0) {
@@ -112,13 +115,14 @@ double SigmaSquaredBound(const RunTables& t) {
 // lambda <= lambda1 = 2 sigma / g, |F|^2 at most the in-phase bound at s2 = g^2 / 4 and the
 // spectrum at most its maximum, an order's intensity is below
 //     Smax B(g^2 / 4) 8 sigma^2 P / (g^3 sqrt(1 - sigma^2)),
-// which falls with g. Returns the square of the first tabulated g from which on it stays below.
-double G2Cut(const RunTables& t, double itrunc) {
+// which falls with g. Returns the square of the first tabulated g from which on it stays below
+// `itrunc` even when multiplied by `factor`.
+double G2Cut(const RunTables& t, double itrunc, double factor) {
     const CrystalTables& c = t.crystal;
     if (!c.boundValid || t.nSpectrum < 2 || !(itrunc > 0))
         return std::numeric_limits<double>::infinity();
     const double s2 = SigmaSquaredBound(t);
-    const double geometry = 8 * s2 / std::sqrt(1 - s2); // P <= 1
+    const double geometry = factor * 8 * s2 / std::sqrt(1 - s2); // P <= 1
     const double spectrumMax = t.spectrum.MaxUpTo(t.wLast);
     for (int cell = 1; cell <= c.Cells(); ++cell) {
         const double g2 = 4 * c.CellStart(cell);
@@ -169,9 +173,9 @@ void RowRange(const double* base, const double* c, int sign, int lMax, double g2
     lHi = std::min(lHi, lMax);
 }
 
-QuickTest MakeQuickTest(const RunTables& t, double itrunc) {
+QuickTest MakeQuickTest(const RunTables& t, double itrunc, double factor) {
     QuickTest q;
-    q.g2Cut = G2Cut(t, itrunc) * (1 + kQuickSigmaSlack);
+    q.g2Cut = G2Cut(t, itrunc, factor) * (1 + kQuickSigmaSlack);
     q.back = t.film.transOrBack != kTransmission;
     q.cosTilt = t.film.cosTilt;
     q.sinTilt = t.film.sinTilt;
@@ -233,33 +237,50 @@ struct BlockResult {
     double imax = 0;
 };
 
-// Works through the reflections of one h value at a time with fixed levels.
+// Raises `best` to `value` when it is larger, whichever thread got there first.
+void RaiseTo(std::atomic<double>& best, double value) {
+    double seen = best.load(std::memory_order_relaxed);
+    while (value > seen && !best.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+// Works through the reflections of one h value at a time with fixed levels. Keeps the spots it
+// finds, or with `largest` only raises *largest to the intensity of every spot it finds: the
+// normalising pass, which needs nothing but the largest intensity of the pattern. That pass
+// skips every reflection whose intensity bound cannot exceed the largest intensity found so
+// far, so it ends with the same maximum the full pass would give.
 class Enumerator {
 public:
-    Enumerator(const RunTables& t, double itrunc)
-        : t_(t), itrunc_(itrunc), quick_(MakeQuickTest(t, itrunc)) {
+    Enumerator(const RunTables& t, double itrunc, std::atomic<double>* largest = nullptr)
+        : t_(t), itrunc_(itrunc), largest_(largest),
+          quick_(MakeQuickTest(t, itrunc, largest ? kOrderSumFactor : 1)) {
         buffer_.reserve(std::max({t.p.m_Hmax, t.p.m_Kmax, t.p.m_Lmax, 1}));
     }
 
     // Every reduced triple with this h, inside it k and l ascending, each with its eight sign
-    // variants in the fixed order. The quick test runs over whole rows of l at a time.
-    void Block(int h, BlockResult& out) {
+    // variants in the fixed order. The quick test runs over whole rows of l at a time. Returns
+    // early, with part of the block done, once `stop` is set.
+    void Block(int h, BlockResult& out, const std::atomic<bool>& stop) {
         out_ = &out;
         const CParameterSet& p = t_.p;
         const Mat3& o = t_.r.orient;
         const double c1[3] = {o[0][0], o[1][0], o[2][0]};
         const double c2[3] = {o[0][1], o[1][1], o[2][1]};
         const double c3[3] = {o[0][2], o[1][2], o[2][2]};
-        const int rowLength = p.m_Lmax + 1;
-        mask_.resize(rowLength);
+        // The mask is all zero between rows: each row clears the part it marked.
+        mask_.assign(p.m_Lmax + 1, 0);
         for (int k = 0; k <= p.m_Kmax; ++k) {
+            if (stop.load(std::memory_order_relaxed))
+                return;
+            if (largest_)
+                FollowLargest();
             const int ghk = Gcd(h, k);
             // G = (+-h) c1 + (+-k) c2 + (+-l) c3: the variants in their fixed order, as the row
             // base for l = 0 and the sign of l.
             static constexpr int kSignH[8] = {1, -1, 1, 1, -1, -1, 1, -1};
             static constexpr int kSignK[8] = {1, 1, -1, 1, -1, 1, -1, -1};
             static constexpr int kSignL[8] = {1, 1, 1, -1, 1, -1, -1, -1};
-            std::fill(mask_.begin(), mask_.end(), 0);
+            int lFrom = p.m_Lmax + 1, lTo = -1; // the part of the row any variant marked
             for (int v = 0; v < 8; ++v) {
                 // A variant that repeats an earlier one for every l of the row is not tried.
                 if ((kSignH[v] < 0 && h == 0) || (kSignK[v] < 0 && k == 0))
@@ -269,12 +290,16 @@ public:
                     base[i] = kSignH[v] * h * c1[i] + kSignK[v] * k * c2[i];
                 int from, to;
                 RowRange(base, c3, kSignL[v], p.m_Lmax, quick_.g2Cut, from, to);
-                if (from <= to)
+                if (from <= to) {
                     QuickRow(quick_, base, c3, kSignL[v], from, to, std::uint8_t(1u << v),
                              mask_.data());
+                    lFrom = std::min(lFrom, from);
+                    lTo = std::max(lTo, to);
+                }
             }
-            for (int l = 0; l <= p.m_Lmax; ++l) {
+            for (int l = lFrom; l <= lTo; ++l) {
                 const unsigned m = mask_[l];
+                mask_[l] = 0;
                 if (m == 0 || (h | k | l) == 0)
                     continue;
                 // Reduced: no common factor, i.e. gcd(h, k, l) = 1.
@@ -291,6 +316,21 @@ public:
     }
 
 private:
+    // The normalising pass: the level a spot must exceed to matter, the truncation or the
+    // largest intensity found so far, whichever is higher.
+    double Threshold() const {
+        return std::max(itrunc_, largest_->load(std::memory_order_relaxed));
+    }
+
+    // Narrows the quick test's sphere of G to what can still exceed the largest intensity.
+    void FollowLargest() {
+        const double level = Threshold();
+        if (level > cutLevel_) {
+            cutLevel_ = level;
+            quick_.g2Cut = G2Cut(t_, level, kOrderSumFactor) * (1 + kQuickSigmaSlack);
+        }
+    }
+
     // A reflection that passed the quick test: the intensity bound, then the exact evaluation.
     void Survivor(int h, int k, int l, int nMax) {
         if (t_.crystal.boundValid) {
@@ -310,8 +350,42 @@ private:
                                  longest * longest * longest * geometry;
             if (bound * (1 + kBoundSlack) <= itrunc_)
                 return;
+            if (largest_ && !CanExceed(G, nMax, Threshold()))
+                return;
         }
         Reflection(h, k, l, nMax);
+    }
+
+    // Whether the sum of the orders of the reflection G can exceed `level`: the orders the
+    // exact evaluation would try, each at its largest conceivable intensity (the spectrum's
+    // maximum up to its wavelength, every atom in phase), summed until they pass the level.
+    bool CanExceed(const Vec3& G, int nMax, double level) const {
+        const double g = std::sqrt(Dot(G, G));
+        const double sigma = G[2] / g;
+        if (!(sigma >= kSigmaMin && sigma <= kSigmaMax))
+            return false;
+        const double sigma2 = sigma * sigma;
+        const double geometry =
+            (1 - 2 * sigma2 + 2 * sigma2 * sigma2) / (sigma * std::sqrt(1 - sigma2));
+        const double lambda1 = 2 * sigma / g;
+        // The orders above the spectrum's longest wavelength contribute nothing; start just
+        // below the first one inside it (the loop checks each order as the evaluation does).
+        const double firstInside = std::floor(lambda1 / t_.wLast);
+        int n = firstInside > 1 ? static_cast<int>(std::min<double>(firstInside, nMax)) : 1;
+        double sum = 0;
+        for (; n <= nMax; ++n) {
+            const double lambda = lambda1 / n;
+            if (lambda < t_.wFirst)
+                break;
+            if (lambda > t_.wLast)
+                continue;
+            const double sl = sigma / lambda;
+            sum += t_.spectrum.MaxUpTo(lambda) * t_.crystal.InPhaseBound(t_.crystal.Cell(sl * sl)) *
+                   lambda * lambda * lambda * geometry;
+            if (sum * (1 + kBoundSlack) > level)
+                return true;
+        }
+        return false;
     }
 
     // The exact evaluation of one signed reduced triple, as the run defines it.
@@ -336,8 +410,12 @@ private:
         double total = 0;
         if (t_.nSpectrum >= 2)
             total = Harmonics(h, k, l, nMax, sigma, lambda1);
-        if (!(total > itrunc_))
+        if (!(total > itrunc_) || abandoned_)
             return;
+        if (largest_) {
+            RaiseTo(*largest_, total);
+            return;
+        }
         CDot dot;
         dot.h = h;
         dot.k = k;
@@ -366,10 +444,21 @@ private:
             (1 - 2 * sigma2 + 2 * sigma2 * sigma2) / (sigma * std::sqrt(1 - sigma2));
         int phaseOrder = 0; // the order whose phases phase_ holds; 0: none computed yet
         double total = 0;
+        // The normalising pass gives a direction up as soon as the orders still to come cannot
+        // lift its sum above the largest intensity found.
+        abandoned_ = false;
+        const bool mayAbandon = largest_ && c.boundValid;
+        if (mayAbandon)
+            BoundsOfLaterOrders(sigma, lambda1, nMax, geometry);
         for (int n = 1; n <= nMax; ++n) {
             const double lambda = lambda1 / n;
             if (lambda < t_.wFirst)
                 break; // every higher order is shorter still
+            if (mayAbandon &&
+                (total + later_[std::max(n - laterFrom_, 0)]) * (1 + kBoundSlack) <= Threshold()) {
+                abandoned_ = true;
+                break;
+            }
             const double sl = sigma / lambda;
             const double s2 = sl * sl;
             const int cell = c.Cell(s2);
@@ -401,6 +490,30 @@ private:
             }
         }
         return total;
+    }
+
+    // later_[i] bounds the sum of the orders from laterFrom_ + i on, each at its largest
+    // conceivable intensity (the spectrum's maximum up to its wavelength, every atom in phase).
+    void BoundsOfLaterOrders(double sigma, double lambda1, int nMax, double geometry) {
+        const double firstInside = std::floor(lambda1 / t_.wLast);
+        laterFrom_ = firstInside > 1 ? static_cast<int>(std::min<double>(firstInside, nMax)) : 1;
+        later_.clear();
+        for (int n = laterFrom_; n <= nMax; ++n) {
+            const double lambda = lambda1 / n;
+            if (lambda < t_.wFirst)
+                break;
+            double bound = 0;
+            if (!(lambda > t_.wLast)) {
+                const double sl = sigma / lambda;
+                bound = t_.spectrum.MaxUpTo(lambda) *
+                        t_.crystal.InPhaseBound(t_.crystal.Cell(sl * sl)) * lambda * lambda *
+                        lambda * geometry;
+            }
+            later_.push_back(bound);
+        }
+        later_.push_back(0);
+        for (std::size_t i = later_.size() - 1; i-- > 0;)
+            later_[i] += later_[i + 1];
     }
 
     // Brings phase_ to order n, e^(2 pi i n (h x + k y + l z)), by the recurrence over the orders
@@ -449,24 +562,51 @@ private:
 
     const RunTables& t_;
     const double itrunc_;
+    std::atomic<double>* const largest_;
+    QuickTest quick_;
+    double cutLevel_ = 0; // the level quick_ was narrowed to
+    std::vector<double> later_;
+    int laterFrom_ = 1;
+    bool abandoned_ = false;
     std::vector<Harmonic> buffer_;
-    const QuickTest quick_;
     std::vector<std::uint8_t> mask_;
     std::vector<Complex> first_, phase_, sums_;
     BlockResult* out_ = nullptr;
 };
 
+// What a pass reports and how it is stopped: the progress callback (called on the thread that
+// started the run), the planes counted before this pass and in the whole run.
+struct PassControl {
+    const RunProgress* progress = nullptr;
+    long long doneBefore = 0, total = 0;
+    std::atomic<bool> stop{false};
+};
+
 // One pass over all reflections with fixed levels. Large ranges are shared out by h over the
 // cores; the blocks are joined in enumeration order, so the result does not depend on the split.
-void Pass(const RunTables& t, RunCache& cache, double itrunc, std::vector<CDot>& spots,
-          double& imax) {
+// With `largest` the pass keeps no spots and only raises *largest to the largest spot intensity
+// (0 when there is no spot). Returns false when the control's callback stopped it.
+bool Pass(const RunTables& t, RunCache& cache, double itrunc, std::vector<CDot>& spots,
+          double& imax, std::atomic<double>* largest, PassControl& control) {
     const int blocks = t.p.m_Hmax + 1;
-    std::vector<BlockResult> results(blocks);
-    std::atomic<int> next{0};
+    std::vector<BlockResult> results(largest ? 0 : blocks);
+    BlockResult none;
+    std::atomic<int> next{0}, finished{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    long long reported = -1; // the last count the caller reported
     auto work = [&] {
-        Enumerator e(t, itrunc);
-        for (int h = next++; h < blocks; h = next++)
-            e.Block(h, results[h]);
+        Enumerator e(t, itrunc, largest);
+        const bool reports =
+            control.progress && *control.progress && std::this_thread::get_id() == caller;
+        for (int h = next++; h < blocks && !control.stop; h = next++) {
+            e.Block(h, largest ? none : results[h], control.stop);
+            const int done = ++finished;
+            if (reports) {
+                reported = control.doneBefore + done;
+                if (!(*control.progress)(reported, control.total))
+                    control.stop = true;
+            }
+        }
     };
     const long triples = static_cast<long>(blocks) * (t.p.m_Kmax + 1) * (t.p.m_Lmax + 1);
     if (triples < kParallelTriples || blocks < 2) {
@@ -476,6 +616,13 @@ void Pass(const RunTables& t, RunCache& cache, double itrunc, std::vector<CDot>&
             cache.pool = std::make_unique<WorkerPool>();
         cache.pool->Run(work);
     }
+    // The other threads may have finished the last blocks: the end of the pass is reported too.
+    const long long end = control.doneBefore + blocks;
+    if (!control.stop && control.progress && *control.progress && reported != end &&
+        !(*control.progress)(end, control.total))
+        control.stop = true;
+    if (control.stop)
+        return false;
 
     std::size_t count = 0;
     for (const BlockResult& b : results)
@@ -485,7 +632,12 @@ void Pass(const RunTables& t, RunCache& cache, double itrunc, std::vector<CDot>&
         for (CDot& dot : b.spots)
             spots.push_back(std::move(dot));
         imax = std::max(imax, b.imax);
+        // Each block's spots are freed as soon as they have moved.
+        std::vector<CDot>().swap(b.spots);
     }
+    if (largest)
+        imax = largest->load();
+    return true;
 }
 
 // Puts the spots strongest first, in the order the selection sort gives.
@@ -503,9 +655,21 @@ void SortStrongestFirst(std::vector<CDot>& spots) {
     spots = std::move(sorted);
 }
 
+// The levels of the parameter set that a run reads and writes.
+struct Levels {
+    double isat, itrunc, imax, saturate, truncate;
+};
+
 } // namespace
 
-bool RunSimulation(CParameterSet& p, SimulationResult& r) {
+RunOutcome RunSimulation(CParameterSet& p, SimulationResult& result, const RunProgress& progress) {
+    // Everything is computed into a fresh result and fresh levels; the parameter set and the
+    // result take them over only when the run completes.
+    SimulationResult r;
+    r.cache = result.cache;
+    r.spot000X = result.spot000X;
+    r.spot000Y = result.spot000Y;
+
     // Film area and the direct beam.
     r.runShiftX = p.m_ShiftX;
     r.runShiftY = p.m_ShiftY;
@@ -517,11 +681,6 @@ bool RunSimulation(CParameterSet& p, SimulationResult& r) {
     r.cosTilt = film.cosTilt;
     r.sinTilt = film.sinTilt;
     Spot000(film, r.yMin, r.yMax, r.spot000X, r.spot000Y);
-
-    if (p.m_bFixReflOpen == 0) {
-        p.m_bMajorSpot = 0;
-        p.m_bSecondSpot = 0;
-    }
     r.orient = OrientationMatrix(p.m_Recip, p.m_H, p.m_K, p.m_L, p.m_h, p.m_k, p.m_l,
                                  p.m_RotCrystSeq, p.m_Rot1, p.m_Rot2, p.m_Rot3);
 
@@ -538,32 +697,64 @@ bool RunSimulation(CParameterSet& p, SimulationResult& r) {
         tables.wFirst = p.m_Wavelength.front();
         tables.wLast = p.m_Wavelength[tables.nSpectrum - 1];
     }
+
+    Levels v{p.m_Isat, p.m_Itrunc, p.m_Imax, p.m_Saturate, p.m_Truncate};
+    const long long planes = p.m_Hmax + 1;
+    PassControl control;
+    control.progress = &progress;
+    control.total = v.isat > 0 ? planes : 2 * planes;
     bool levelsShown = false;
     for (int passNo = 1; passNo <= 2; ++passNo) {
-        if (p.m_Isat > 0) {
-            p.m_Isat = p.m_Imax * p.m_Saturate;
-            p.m_Itrunc = p.m_Imax * p.m_Truncate;
+        if (v.isat > 0) {
+            v.isat = v.imax * v.saturate;
+            v.itrunc = v.imax * v.truncate;
         } else {
-            p.m_Itrunc = kFirstPassTruncation;
+            v.itrunc = kFirstPassTruncation;
         }
         r.spots.clear();
-        p.m_Imax = 0;
-        Pass(tables, cache, p.m_Itrunc, r.spots, p.m_Imax);
-        if (r.spots.empty()) {
-            p.m_Isat = -1;
+        v.imax = 0;
+        // The first pass of a pattern that is not normalised only needs the largest intensity.
+        std::atomic<double> largest{0};
+        const bool normalising = !(v.isat > 0);
+        if (!Pass(tables, cache, v.itrunc, r.spots, v.imax, normalising ? &largest : nullptr,
+                  control)) {
+            result.cache = r.cache;
+            return {true, false};
+        }
+        control.doneBefore += planes;
+        if (v.imax == 0 && r.spots.empty()) {
+            v.isat = -1;
             break;
         }
-        if (p.m_Isat > 0 || passNo == 2) {
-            p.m_Saturate = p.m_Isat / p.m_Imax;
-            p.m_Truncate = p.m_Itrunc / p.m_Imax;
+        if (v.isat > 0 || passNo == 2) {
+            v.saturate = v.isat / v.imax;
+            v.truncate = v.itrunc / v.imax;
             levelsShown = true;
             break;
         }
         // First pass of a pattern that is not normalised: the second pass uses its maximum.
-        p.m_Isat = p.m_Imax;
+        v.isat = v.imax;
     }
     SortStrongestFirst(r.spots);
-    return levelsShown;
+
+    p.m_Isat = v.isat, p.m_Itrunc = v.itrunc, p.m_Imax = v.imax;
+    p.m_Saturate = v.saturate, p.m_Truncate = v.truncate;
+    if (p.m_bFixReflOpen == 0) {
+        p.m_bMajorSpot = 0;
+        p.m_bSecondSpot = 0;
+    }
+    result = std::move(r);
+    return {false, levelsShown};
+}
+
+bool RunSimulation(CParameterSet& p, SimulationResult& r) {
+    return RunSimulation(p, r, RunProgress{}).levelsShown;
+}
+
+void TakeOverRunOutputs(CParameterSet& to, const CParameterSet& from) {
+    to.m_Isat = from.m_Isat, to.m_Itrunc = from.m_Itrunc, to.m_Imax = from.m_Imax;
+    to.m_Saturate = from.m_Saturate, to.m_Truncate = from.m_Truncate;
+    to.m_bMajorSpot = from.m_bMajorSpot, to.m_bSecondSpot = from.m_bSecondSpot;
 }
 
 std::string SaturatePercentText(double saturate) {

@@ -3,6 +3,7 @@
 // strongest first.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,27 @@ struct SimulationResult {
 // fractions were re-expressed against the new maximum, so the caller shows them again.
 // The caller clears the selection and the panel boxes and shows the spot count.
 bool RunSimulation(CParameterSet& params, SimulationResult& result);
+
+// Called now and then on the calling thread during a run with the work done and the whole work
+// (planes of constant h, counted over both passes of a normalising run); returning false stops
+// the run.
+using RunProgress = std::function<bool(long long done, long long total)>;
+
+// How a run with progress ended.
+struct RunOutcome {
+    bool stopped = false;     // stopped on request: the parameter set and the result are as
+                              // they were (only the result's reusable tables may be new)
+    bool levelsShown = false; // as RunSimulation's result
+};
+
+// RunSimulation with progress: the same run, which the callback may stop. Everything it writes
+// is computed aside and taken over only when the run completes.
+RunOutcome RunSimulation(CParameterSet& params, SimulationResult& result,
+                         const RunProgress& progress);
+
+// Copies what a run writes into the parameter set (the levels and the look-up-table markers)
+// from the parameter set `from` that a run was made on.
+void TakeOverRunOutputs(CParameterSet& to, const CParameterSet& from);
 
 // The text of a level fraction as the panel shows it: 100 x fraction with the number formatter
 // and "%" (saturation with 2 decimals, truncation with 3).

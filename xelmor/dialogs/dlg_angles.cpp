@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/calculators.h"
 #include "xelmor/dialogs/calculator_pictures.h"
-#include "xelmor/dialogs/dialog_buttons.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/dialog_buttons.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

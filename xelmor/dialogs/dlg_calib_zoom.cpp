@@ -11,8 +11,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "xelmor/app/seams.h"
 #include "xelmor/core/prompts.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

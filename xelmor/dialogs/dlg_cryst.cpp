@@ -9,12 +9,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "structfile/cif_file.h"
 #include "structfile/elements.h"
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/dialogs/dialog_pictures.h"
 #include "xelmor/dialogs/first_pattern.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
@@ -25,6 +26,9 @@ constexpr double kMinAngle = 0.001, kMaxAngle = 179.999;  // degrees
 constexpr int kLatticeDecimals = 8;
 
 constexpr const char* kStructFilter = "Crystal Files (*.struct)|*.struct|All Files (*.*)|*.*||";
+// Import reads CIF files as well, told apart by their extension.
+constexpr const char* kImportFilter =
+    "Crystal Files (*.struct)|*.struct|CIF Files (*.cif)|*.cif|All Files (*.*)|*.*||";
 
 QString Number(double v) {
     return QString::fromStdString(FormatNumber(v, kLatticeDecimals));
@@ -81,6 +85,15 @@ CDlgCryst::CDlgCryst(const StructureData& crystal, const QString& dirCrystal,
     m_pAtoms->setMinimumWidth(38 + 47 + 4 * 83 + 24);
     m_pAtoms->setAccessibleName(QStringLiteral("Atoms"));
 
+    // How a CIF file was read (its data block, symmetry and atom count): shown, not asked.
+    m_pNote = new QLabel(this);
+    m_pNote->setObjectName(QStringLiteral("readNote"));
+    m_pNote->setWordWrap(true);
+    m_pNote->setTextFormat(Qt::PlainText);
+    m_pNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pNote->setAccessibleName(QStringLiteral("How the file was read"));
+    m_pNote->hide();
+
     // The example file and the buttons.
     const ExampleFileRow exampleRow = MakeExampleFileRow(this, m_strExampleFile, 1103);
     QPushButton* formatHelp = exampleRow.formatHelp;
@@ -114,6 +127,7 @@ CDlgCryst::CDlgCryst(const StructureData& crystal, const QString& dirCrystal,
     left->addLayout(nameRow);
     left->addLayout(cellRow);
     left->addWidget(m_pAtoms, 1);
+    left->addWidget(m_pNote);
     left->addLayout(exampleRow.layout);
     auto* top = new QHBoxLayout(this);
     top->addLayout(left, 1);
@@ -163,17 +177,19 @@ bool CDlgCryst::ExchangeLattice() {
 
 void CDlgCryst::OnImport() {
     const QString path = Files().Open(this, QStringLiteral("Open A Crystal Structure File"),
-                                      QString::fromLatin1(kStructFilter), QStringLiteral("struct"),
+                                      QString::fromLatin1(kImportFilter), QStringLiteral("struct"),
                                       StartFolder(m_strDirCrystal, m_strProgramDir));
     if (path.isEmpty())
         return;
     m_strDirCrystal = FolderOf(path);
-    StructReadResult read = ReadStructureFile(path.toStdString(), StructDialect::Xelmor);
+    StructReadResult read = ReadCrystalFile(path.toStdString(), StructDialect::Xelmor);
     if (!read.data) {
         ShowMessage(this, read.message);
         return;
     }
     m_crystal = std::move(*read.data);
+    m_pNote->setText(QString::fromStdString(read.note));
+    m_pNote->setVisible(!read.note.empty());
     FillView();
     m_bImported = true;
     m_pOk->setFocus();

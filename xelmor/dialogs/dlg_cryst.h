@@ -1,5 +1,5 @@
-// The "Crystal Structure" dialog: imports a structure file, lists its atoms, edits the six
-// lattice parameters and saves the structure again.
+// The "Crystal Structure" dialog: imports a structure file or a CIF file, lists its atoms, edits
+// the six lattice parameters and saves the structure again.
 #pragma once
 
 #include <QDialog>
@@ -7,6 +7,7 @@
 
 #include "structfile/struct_file.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -53,6 +54,7 @@ private:
     CEdit_Color* m_pName = nullptr;   // 1126
     QLineEdit* m_pLattice[6] = {};    // 1118 .. 1123: a, b, c, alpha, beta, gamma
     QTableWidget* m_pAtoms = nullptr; // 1124
+    QLabel* m_pNote = nullptr;        // how the last CIF file was read
     QPushButton* m_pOk = nullptr;
 };
 

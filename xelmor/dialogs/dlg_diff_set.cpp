@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
-#include "xelmor/dialogs/dialog_buttons.h"
 #include "xelmor/dialogs/dialog_pictures.h"
 #include "xelmor/dialogs/first_pattern.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/dialog_buttons.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
@@ -56,7 +56,10 @@ CDlgDiffSet::CDlgDiffSet(const GeometryValues& values, const ReciprocalBasis& ba
     m_pPicture = new CGeometryPicture(this);
     m_pPicture->setObjectName(QStringLiteral("id1112"));
     m_pPicture->SetBackReflection(m_values.transOrBack == 1);
-    connect(kinds, &QButtonGroup::idClicked, this, [this](int id) {
+    // The state change, not the click: the keyboard and a screen reader change the kind too.
+    connect(kinds, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (!checked)
+            return;
         m_values.transOrBack = id;
         m_pPicture->SetBackReflection(id == 1);
     });

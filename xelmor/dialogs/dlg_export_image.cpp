@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/export_layout.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/prompts.h"
-#include "xelmor/dialogs/dialog_buttons.h"
 #include "xelmor/files/settings_values.h"
+#include "xelmor/ui/dialog_buttons.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

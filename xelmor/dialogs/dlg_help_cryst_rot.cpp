@@ -52,7 +52,11 @@ CDlgHelpCrystRot::CDlgHelpCrystRot(int sequence, SettingsStore* settings, QWidge
         group->addButton(radio, i);
         boxLayout->addWidget(radio);
     }
-    connect(group, &QButtonGroup::idClicked, this, &CDlgHelpCrystRot::OnSelect);
+    // The state change, not the click: the keyboard and a screen reader choose too.
+    connect(group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            OnSelect(id);
+    });
 
     m_pOk = new QPushButton(QStringLiteral("OK"), this);
     m_pOk->setObjectName(QStringLiteral("id1"));

@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "xelmor/core/calculators.h"
-#include "xelmor/dialogs/dialog_buttons.h"
 #include "xelmor/dialogs/first_pattern.h"
+#include "xelmor/ui/dialog_buttons.h"
 
 namespace xelmor {
 

@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/prompts.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
@@ -49,12 +50,8 @@ CDlgMerge::CDlgMerge(const MergeSlot& slot1, const MergeSlot& slot2, QWidget* pa
         auto* box = new QGroupBox(this);
         auto* grid = new QGridLayout(box);
 
-        c.file = new QLineEdit(box);
+        c.file = new CEdit_Color(box);
         c.file->setObjectName(Id(ids.file));
-        c.file->setReadOnly(true);
-        QPalette pal = c.file->palette();
-        pal.setColor(QPalette::Base, QColor(255, 255, 225));
-        c.file->setPalette(pal);
         auto* fileLabel = new QLabel(QString::fromLatin1(ids.label), box);
         fileLabel->setBuddy(c.file);
         c.import = new QPushButton(QStringLiteral("Import..."), box);
@@ -102,7 +99,7 @@ CDlgMerge::CDlgMerge(const MergeSlot& slot1, const MergeSlot& slot2, QWidget* pa
         const int slot = s + 1;
         connect(c.import, &QPushButton::clicked, this, [this, slot] { OnImport(slot); });
         connect(c.remove, &QPushButton::clicked, this, [this, slot] { OnRemove(slot); });
-        ShowSlot(slot);
+        ShowSlot(slot, e.nRecords > 0);
     }
     m_Controls[0].saturate->setToolTip(
         QStringLiteral("If <=0, use Imax and Isat of the active pattern. If>0, use Imax and Isat "
@@ -128,13 +125,17 @@ CDlgMerge::CDlgMerge(const MergeSlot& slot1, const MergeSlot& slot2, QWidget* pa
     top->addLayout(buttons);
 }
 
-void CDlgMerge::ShowSlot(int slot) {
+void CDlgMerge::ShowSlot(int slot, bool held) {
     const MergeEdit& e = m_Slots[static_cast<std::size_t>(slot - 1)];
     Controls& c = m_Controls[static_cast<std::size_t>(slot - 1)];
     c.file->setText(QString::fromStdString(e.strFile));
     c.width->setText(Num(e.spotWidthMm));
     c.height->setText(Num(e.spotHeightMm));
-    const bool held = e.nRecords > 0;
+    EnableSlot(slot, held);
+}
+
+void CDlgMerge::EnableSlot(int slot, bool held) {
+    Controls& c = m_Controls[static_cast<std::size_t>(slot - 1)];
     for (QWidget* w : {static_cast<QWidget*>(c.remove), static_cast<QWidget*>(c.color),
                        static_cast<QWidget*>(c.width), static_cast<QWidget*>(c.height),
                        static_cast<QWidget*>(c.saturate)})
@@ -155,27 +156,28 @@ void CDlgMerge::OnImport(int slot) {
     }
     TakeMergeFile(m_Slots[static_cast<std::size_t>(slot - 1)], path.toStdString(),
                   std::move(*read.data));
-    ShowSlot(slot);
+    // A file was read, even one without records: the slot's controls are the user's now, so
+    // Remove and the sizes stay within reach.
+    ShowSlot(slot, true);
 }
 
 void CDlgMerge::OnRemove(int slot) {
     MergeEdit& e = m_Slots[static_cast<std::size_t>(slot - 1)];
     RemoveMergeFile(e);
-    Controls& c = m_Controls[static_cast<std::size_t>(slot - 1)];
-    c.file->clear();
-    for (QWidget* w : {static_cast<QWidget*>(c.remove), static_cast<QWidget*>(c.color),
-                       static_cast<QWidget*>(c.width), static_cast<QWidget*>(c.height),
-                       static_cast<QWidget*>(c.saturate)})
-        w->setEnabled(false);
-    c.import->setEnabled(true);
+    m_Controls[static_cast<std::size_t>(slot - 1)].file->clear();
+    EnableSlot(slot, false);
 }
 
 void CDlgMerge::accept() {
     const Message prompt =
         MakeMessage(NumberRangePrompt(kMergeSpotMin, kMergeSpotMax), MsgIcon::None);
-    // Every size is checked in the order of the dialog, as the data exchange checks them.
+    // The sizes are checked in the order of the dialog, as the data exchange checks them; only
+    // those the user can reach: an empty slot's sizes are not taken, and a check the user
+    // cannot answer would leave Cancel as the only way out.
     for (Controls& c : m_Controls) {
         for (QLineEdit* edit : {c.width, c.height}) {
+            if (!edit->isEnabled())
+                continue;
             const double v = ParseDouble(edit->text().toStdString());
             if (!(v >= kMergeSpotMin && v <= kMergeSpotMax)) {
                 ShowMessage(this, prompt);

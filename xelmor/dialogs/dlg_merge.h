@@ -38,8 +38,11 @@ private:
 
     void OnImport(int slot);
     void OnRemove(int slot);
-    // Shows the slot's file and sizes and enables its controls by whether it holds a pattern.
-    void ShowSlot(int slot);
+    // Shows the slot's file and sizes and enables its controls when it holds a file (`held`).
+    void ShowSlot(int slot, bool held);
+    // Remove, colour, sizes and saturation enabled and Import disabled when `held`; the
+    // opposite otherwise.
+    void EnableSlot(int slot, bool held);
 
     std::array<MergeEdit, 2> m_Slots;
     std::array<Controls, 2> m_Controls;

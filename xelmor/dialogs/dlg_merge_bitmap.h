@@ -8,9 +8,12 @@
 
 #include <memory>
 
+#include "structfile/message.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace xelmor {
 
@@ -18,10 +21,14 @@ class SettingsStore;
 
 // What the caller hands in: the current background's file name (without folder), pixel size and
 // real width in mm; an empty name, 0, 0 and 0 without a background.
+// A detector file also gives its full path and which frame of how many is shown (a count of 0:
+// a picture read by Qt's image readers).
 struct RecordedImageValues {
     QString fileName;
     int pixelWidth = 0, pixelHeight = 0;
     double realWidth = 0.0; // mm
+    QString path;
+    qint64 frameIndex = 0, frameCount = 0;
 };
 
 class CDlgMergeBitmap : public QDialog {
@@ -45,6 +52,18 @@ private:
     void OnImport();
     void OnRemove();
     void ShowRealHeight();
+    // Imports a detector file: asks for the frame of a stack, then reads it; cancelling the
+    // question changes nothing.
+    void ImportDetectorFile(const QString& path);
+    // Another frame of the stack chosen in the frame box: read it in place of the shown one.
+    void OnFrameChanged(int frame);
+    // Takes `image` as the dialog's image of `path`, frame `index` of `count`.
+    void TakeRead(QImage image, int pixelWidth, int pixelHeight, const QString& path, qint64 index,
+                  qint64 count);
+    // The decoding failed: no image, no file name, and the message.
+    void ImportFailed(const Message& message);
+    // The frame row is shown for a stack only.
+    void ShowFrameRow();
 
     RecordedImageValues m_Values;
     double m_Aspect = 0.0;
@@ -57,6 +76,9 @@ private:
     QLineEdit* m_pRealHeight;
     QPushButton* m_pImport;
     QPushButton* m_pRemove;
+    QLabel* m_pFrameLabel;
+    QSpinBox* m_pFrame;
+    QLabel* m_pFrameCount;
 };
 
 } // namespace xelmor

@@ -7,11 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "xelmor/app/seams.h"
 #include "xelmor/core/spectrum_plot.h"
 #include "xelmor/dialogs/first_pattern.h"
 #include "xelmor/files/settings_values.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

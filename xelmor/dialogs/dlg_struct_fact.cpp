@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "xelmor/core/intensity.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
 
 namespace xelmor {
 

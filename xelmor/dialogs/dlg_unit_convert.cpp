@@ -12,7 +12,7 @@
 
 #include "structfile/number_format.h"
 #include "xelmor/core/calculators.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
 
 namespace xelmor {
 
@@ -62,7 +62,11 @@ CDlgUnitConvert::CDlgUnitConvert(int angleUnit, int beamUnit, QWidget* parent)
         angleGrid->addWidget(m_pAngle[i], i, 1);
         connect(m_pAngle[i], &QLineEdit::textChanged, this, [this, i] { OnAngleEdited(i); });
     }
-    connect(angleGroup, &QButtonGroup::idClicked, this, &CDlgUnitConvert::SelectAngleUnit);
+    // The state change, not the click: the keyboard and a screen reader choose the unit too.
+    connect(angleGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            SelectAngleUnit(id);
+    });
     auto* angleBox = new QGroupBox(QStringLiteral("Angle"), this);
     angleBox->setLayout(angleGrid);
 
@@ -83,7 +87,10 @@ CDlgUnitConvert::CDlgUnitConvert(int angleUnit, int beamUnit, QWidget* parent)
         beamGrid->addWidget(unit, i, 2);
         connect(m_pBeam[i], &QLineEdit::textChanged, this, [this, i] { OnBeamEdited(i); });
     }
-    connect(beamGroup, &QButtonGroup::idClicked, this, &CDlgUnitConvert::SelectBeamUnit);
+    connect(beamGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            SelectBeamUnit(id);
+    });
     auto* beamBox = new QGroupBox(QStringLiteral("X-ray"), this);
     beamBox->setLayout(beamGrid);
 

@@ -14,7 +14,6 @@
 
 #include "structfile/message.h"
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/geometry.h"
 #include "xelmor/core/params.h"
 #include "xelmor/core/prompts.h"
@@ -24,7 +23,8 @@
 #include "xelmor/dialogs/dlg_help_film.h"
 #include "xelmor/dialogs/dlg_spectrum.h"
 #include "xelmor/files/spectrum_file.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

@@ -250,7 +250,7 @@ std::optional<Message> ResetPattern(CParameterSet& params, SimulationResult& res
 
 PatternOpenResult ReadPatternDocument(std::string_view bytes, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir) {
+                                      std::string_view programDir, const RunProgress& progress) {
     PatternParseResult parsed = ParsePatternDocument(bytes);
     PatternOpenResult open;
     open.messages = std::move(parsed.messages);
@@ -260,23 +260,34 @@ PatternOpenResult ReadPatternDocument(std::string_view bytes, CParameterSet& par
             open.messages.push_back(std::move(*spectrum));
         return open;
     }
-    result.spots.clear();
-    TakeOverPatternDocument(params, std::move(*parsed.document));
+    // The document and its run are taken over together, once the run is complete.
+    CParameterSet next = params;
+    TakeOverPatternDocument(next, std::move(*parsed.document));
+    SimulationResult run;
+    run.cache = result.cache;
+    run.spot000X = result.spot000X;
+    run.spot000Y = result.spot000Y;
+    const RunOutcome outcome = RunSimulation(next, run, progress);
+    result.cache = run.cache;
+    if (outcome.stopped)
+        return {};
+    params = std::move(next);
+    result = std::move(run);
     open.status = PatternOpenStatus::Read;
-    open.levelsShown = RunSimulation(params, result);
+    open.levelsShown = outcome.levelsShown;
     return open;
 }
 
 PatternOpenResult OpenPatternDocument(const std::string& path, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir) {
+                                      std::string_view programDir, const RunProgress& progress) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) {
         PatternOpenResult open;
         open.messages.push_back(MakeMessage("Failed to open " + path + "!", MsgIcon::Stop));
         return open;
     }
-    return ReadPatternDocument(bytes, params, result, store, programDir);
+    return ReadPatternDocument(bytes, params, result, store, programDir, progress);
 }
 
 } // namespace xelmor

@@ -99,7 +99,7 @@ std::optional<Message> ResetPattern(CParameterSet& params, SimulationResult& res
 enum class PatternOpenStatus {
     Read,      // the document was taken over and simulated
     Reset,     // the content could not be read: the pattern was reset to an empty one
-    NotOpened, // the file could not be opened; nothing changed
+    NotOpened, // the file could not be opened, or its run was stopped; nothing changed
 };
 
 struct PatternOpenResult {
@@ -110,15 +110,18 @@ struct PatternOpenResult {
 
 // Reads a document from its bytes as the program opens one: on success the content is taken
 // over and the simulation is run; on failure the read's messages are followed by the reset of
-// an empty pattern (and its default spectrum message, if any).
+// an empty pattern (and its default spectrum message, if any). `progress` follows the run; a
+// run it stops leaves everything as it was and gives NotOpened without messages.
 PatternOpenResult ReadPatternDocument(std::string_view bytes, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir);
+                                      std::string_view programDir,
+                                      const RunProgress& progress = {});
 
 // Opens the document file at `path` as ReadPatternDocument does. A file that cannot be opened
 // changes nothing and gives "Failed to open " + path + "!" (stop icon).
 PatternOpenResult OpenPatternDocument(const std::string& path, CParameterSet& params,
                                       SimulationResult& result, const SettingsStore& store,
-                                      std::string_view programDir);
+                                      std::string_view programDir,
+                                      const RunProgress& progress = {});
 
 } // namespace xelmor

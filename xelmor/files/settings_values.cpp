@@ -126,8 +126,8 @@ LastFolders ReadLastFolders(const SettingsStore& store, std::string_view program
             store.ReadString(kSettingsSection, setting::kDirCrystal, programDir)};
 }
 
-FramePlacement ReadFramePlacement(const SettingsStore& store) {
-    FramePlacement frame;
+MainFramePlacement ReadFramePlacement(const SettingsStore& store) {
+    MainFramePlacement frame;
     if (ReadInt(store, setting::kMainFrmMax, 0) == 1) {
         frame.maximised = true;
         return frame;
@@ -139,8 +139,8 @@ FramePlacement ReadFramePlacement(const SettingsStore& store) {
     return frame;
 }
 
-void WriteExitValues(SettingsStore& store, const FramePlacement& frame, const LastFolders& folders,
-                     const CParameterSet& params) {
+void WriteExitValues(SettingsStore& store, const MainFramePlacement& frame,
+                     const LastFolders& folders, const CParameterSet& params) {
     if (frame.maximised) {
         WriteInt(store, setting::kMainFrmMax, 1);
     } else {

@@ -133,26 +133,26 @@ LastFolders ReadLastFolders(const SettingsStore& store, std::string_view program
 
 // Placement of the main window. When maximised the rectangle is the one of the last normal
 // placement (not read again from the store).
-struct FramePlacement {
+struct MainFramePlacement {
     bool maximised = false;
     int x = kDefaultFrameX;
     int y = kDefaultFrameY;
     int cx = kDefaultFrameCX;
     int cy = kDefaultFrameCY;
 
-    bool operator==(const FramePlacement&) const = default;
+    bool operator==(const MainFramePlacement&) const = default;
 };
 
 // "MainFrmMax" = 1 gives a maximised window and the default rectangle; otherwise the stored
 // rectangle with the defaults for missing values.
-FramePlacement ReadFramePlacement(const SettingsStore& store);
+MainFramePlacement ReadFramePlacement(const SettingsStore& store);
 
 // What the main window stores when it closes: the placement (maximised: only "MainFrmMax" = 1,
 // so the last normal rectangle survives; otherwise 0 and the rectangle of the restored
 // window), the two folders (each only when not empty), the geometry kind, the distance and the
 // four label values of exported images.
-void WriteExitValues(SettingsStore& store, const FramePlacement& frame, const LastFolders& folders,
-                     const CParameterSet& params);
+void WriteExitValues(SettingsStore& store, const MainFramePlacement& frame,
+                     const LastFolders& folders, const CParameterSet& params);
 
 // The measured length of the calibration bar in 0.1 mm, or nothing when the screen was never
 // calibrated. A stored value of 0 or less cannot give a scale and counts as never calibrated.

@@ -1,8 +1,8 @@
 #include "xelmor/panel/full_control_bar.h"
 
+#include "xelmor/dialogs/dlg_fix_refl_rot_help.h"
 #include "xelmor/dialogs/dlg_help_intensity.h"
 #include "xelmor/dialogs/first_pattern.h"
-#include "xelmor/tools/dlg_fix_refl_rot_help.h"
 
 #include <QContextMenuEvent>
 #include <QGridLayout>
@@ -19,13 +19,13 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/panel_rules.h"
 #include "xelmor/core/simulation.h"
 #include "xelmor/files/settings_values.h"
 #include "xelmor/panel/goniometer_picture.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
@@ -490,6 +490,8 @@ void CFullControlBar::ZeroSixEdits() {
 }
 
 void CFullControlBar::OnUpdateBar() {
+    if (m_bUpdating)
+        return;
     const SimulateBlock block = CanSimulate(*m_pParams);
     if (block != SimulateBlock::None) {
         RefuseInputs(block, true);
@@ -506,6 +508,7 @@ void CFullControlBar::OnUpdateBar() {
     texts.saturate = TextOf(m_pSaturate);
     texts.truncate = TextOf(m_pTruncate);
 
+    const CParameterSet before = *m_pParams;
     const PanelReading read = ReadPanel(*m_pParams, texts);
     Show(m_pZoom, read.texts.zoom);
     Show(m_pD, read.texts.distance);
@@ -520,7 +523,22 @@ void CFullControlBar::OnUpdateBar() {
     if (read.zoomChanged)
         Send(ID_ZOOM_CALIB);
     // The run rescales the levels, refills the spot list and shows the spot count.
+    m_bUpdating = true;
+    m_bRunCancelled = false;
     Send(ID_UPDATE_BAR_TO_APP);
+    m_bUpdating = false;
+    if (m_bRunCancelled) {
+        // The pattern on show is the one before this cycle: so are its parameters.
+        *m_pParams = before;
+        ValuesToControls();
+        if (read.zoomChanged)
+            Send(ID_ZOOM_CALIB);
+    }
+}
+
+void CFullControlBar::OnRunCancelled() {
+    if (m_bUpdating)
+        m_bRunCancelled = true;
 }
 
 void CFullControlBar::ValuesToControls() {

@@ -67,7 +67,9 @@ public:
     // The update cycle: checks the inputs (on a failure the rotation, tilt and shift edits show
     // "0" and nothing runs), reads the zoom, distance, angles, tilt, shifts and levels into the
     // parameter set with every correction shown in its control, asks the view for a new scale
-    // when the zoom changed, and starts the simulation run.
+    // when the zoom changed, and starts the simulation run. When the user cancels the run, the
+    // parameter set and the controls go back to what they were before the cycle. A cycle asked
+    // for while one waits for its run (a timer, a posted command) is dropped.
     void OnUpdateBar();
 
     // Writes every parameter into its control (lengths in mm, levels in percent) and sets the
@@ -90,6 +92,8 @@ public slots:
     void ClearSelectedSpot();
     // A spot was selected: the Reflection and Wavelength boxes show its texts.
     void ShowSelectedSpot(const QString& reflection, const QString& wavelength);
+    // The run the update cycle asked for was cancelled.
+    void OnRunCancelled();
 
 public:
     // The Reflection box, read and written by Find.
@@ -172,6 +176,8 @@ private:
     QPushButton* m_pFind = nullptr;         // 1055
     QLabel* m_pSpotCount = nullptr;         // 1167
     QWidget* m_pSpotDialog = nullptr;
+    bool m_bUpdating = false;     // an update cycle waits for its run
+    bool m_bRunCancelled = false; // and the user cancelled it
 };
 
 } // namespace xelmor

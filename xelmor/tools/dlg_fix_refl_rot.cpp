@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/lut.h"
 #include "xelmor/core/panel_rules.h"
 #include "xelmor/core/params.h"
-#include "xelmor/panel/input_controls.h"
 #include "xelmor/tools/dlg_frr_perpend.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
@@ -259,6 +259,14 @@ void CDlgFixReflRot::OnAutoRotate() {
 }
 
 void CDlgFixReflRot::AutoRotateStep() {
+    // A long run lets the window's events through while it is waited for, the timer's too.
+    if (m_bStepping)
+        return;
+    m_bStepping = true;
+    struct Stepping {
+        bool& flag;
+        ~Stepping() { flag = false; }
+    } stepping{m_bStepping};
     CParameterSet& p = *m_pBar;
     const double step = ClampAutoStep(Read(m_pStep->currentText()));
     if (step != Read(m_pStep->currentText()))

@@ -57,6 +57,7 @@ private:
     std::function<void()> m_apply, m_redraw;
     TriadResult m_triad;
     bool m_bAutoRotating = false;
+    bool m_bStepping = false; // a step waits for its run: the timer's next shot is dropped
     bool m_bPlaced = false;
     QLineEdit* m_pHkl[3] = {};
     QLineEdit* m_pAngle = nullptr;

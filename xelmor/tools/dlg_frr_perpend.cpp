@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/dialogs/dialog_buttons.h"
+#include "xelmor/ui/dialog_buttons.h"
 
 namespace xelmor {
 

@@ -17,12 +17,12 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/params.h"
 #include "xelmor/core/spot_pick.h"
 #include "xelmor/panel/full_control_bar.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 
@@ -292,7 +292,9 @@ void CDlgLUT::BuildControls() {
                                        "Simulate the Laue pattern of the selected Pair. You can "
                                        "also use UP, DOWN keys.");
         QPushButton* help = button(1234, "Help");
-        connect(m_pSwap, &QPushButton::clicked, this, &CDlgLUT::OnSwap);
+        // The state change, not the click: a key, a screen reader's "Toggle" and the mouse
+        // all swap once.
+        connect(m_pSwap, &QPushButton::toggled, this, &CDlgLUT::SetSwap);
         connect(simulate, &QPushButton::clicked, this, &CDlgLUT::OnSimulate);
         connect(help, &QPushButton::clicked, this, &CDlgLUT::OnHelp);
         row->addWidget(m_pSwap);
@@ -370,7 +372,7 @@ void CDlgLUT::WritePositions() {
     m_pSecond->setText(Q(MarkerPositionText(m_pBar->m_SecondX, m_pBar->m_SecondY)));
 }
 
-void CDlgLUT::FillList() {
+void CDlgLUT::FillList(bool keepPosition) {
     QStringList rows;
     for (const std::string& r : m_Table.ShownRowTexts())
         rows << Q(r);
@@ -378,6 +380,10 @@ void CDlgLUT::FillList() {
     m_pList->clear();
     m_pList->addItems(rows);
     m_pList->setCurrentRow(-1);
+    // New rows show from the first: a position kept from the old rows would show some other
+    // part of the list than the user expects to see.
+    if (!keepPosition)
+        m_pList->scrollToTop();
     m_bFilling = false;
 }
 
@@ -483,10 +489,24 @@ void CDlgLUT::OnSelectionChanged(int row) {
 }
 
 void CDlgLUT::OnSwap() {
-    m_Table.m_bSwap = m_Table.m_bSwap ? 0 : 1;
-    m_pSwap->setChecked(m_Table.m_bSwap != 0);
+    SetSwap(m_Table.m_bSwap == 0);
+}
+
+void CDlgLUT::SetSwap(bool swapped) {
+    // The button already shows the table's state: a search unchecking it, or the echo of the
+    // check below.
+    if (swapped == (m_Table.m_bSwap != 0))
+        return;
+    // Only pairs can be turned round.
+    if (swapped && !m_Table.m_bShowPairs) {
+        m_pSwap->setChecked(false);
+        return;
+    }
+    m_Table.m_bSwap = swapped ? 1 : 0;
+    m_pSwap->setChecked(swapped);
     const int row = SelectedRow();
-    FillList();
+    // The same rows turned round: the list stays where the user had it.
+    FillList(true);
     if (row >= 0 && row < m_pList->count()) {
         SelectRow(row);
         OnSimulate();

@@ -54,7 +54,11 @@ public:
     void OnSavePairs();
     void OnSearchTriplets();
     void OnSimulate();
+    // Swap turned the other way (as a click on it does).
     void OnSwap();
+    // Swap checked or not: the rows are shown turned round or not, and a selected row is
+    // simulated again. Nothing happens when the table is already in that state.
+    void SetSwap(bool swapped);
     // d = 0 applies the typed positions; 1..8 move a spot by one step (see MoveSpot).
     void OnMoveSpot(int d);
     // Limit edit i (0 Hmax, 1 Kmax, 2 Lmax) by delta.
@@ -72,7 +76,8 @@ private:
     void BuildControls();
     void Send(int id);
     void OnSelectionChanged(int row);
-    void FillList();
+    // Lists the shown rows, none selected, scrolled to the first unless `keepPosition`.
+    void FillList(bool keepPosition = false);
     void SelectRow(int row);
     int SelectedRow() const;
     void WritePositions();

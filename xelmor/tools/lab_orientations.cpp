@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 
 #include "structfile/number_format.h"
-#include "xelmor/app/seams.h"
 #include "xelmor/core/params.h"
-#include "xelmor/dialogs/dialog_buttons.h"
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/dialog_buttons.h"
+#include "xelmor/ui/input_controls.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

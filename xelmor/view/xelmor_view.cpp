@@ -11,18 +11,18 @@
 #include <algorithm>
 #include <string_view>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
-#include "xelmor/app/xelmor_doc.h"
 #include "xelmor/core/export_layout.h"
 #include "xelmor/core/spot_pick.h"
 #include "xelmor/dialogs/dlg_export_image.h"
 #include "xelmor/dialogs/dlg_film_size.h"
 #include "xelmor/dialogs/dlg_merge_bitmap.h"
 #include "xelmor/dialogs/dlg_sel_spot.h"
+#include "xelmor/doc/xelmor_doc.h"
 #include "xelmor/panel/full_control_bar.h"
 #include "xelmor/tools/dlg_fix_refl_rot.h"
 #include "xelmor/tools/dlg_lut.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 #include "xelmor/view/image_export.h"
 
 namespace xelmor {
@@ -398,12 +398,19 @@ void CXelmorView::OnFilmSize() {
     if (RunModal(dialog) != QDialog::Accepted)
         return;
     const SizeDialogValues& out = dialog.Values();
+    const int exportWidth = m_ExportWidth;
+    const double width = p.m_FilmWidth, height = p.m_FilmHeight;
     m_ExportWidth = RescaledExportWidth(m_ExportWidth, out.width * 10, p.m_FilmWidth);
     p.m_FilmWidth = out.width * 10;
     p.m_FilmHeight = out.height * 10;
     RecomputeScale();
-    if (p.m_bGeometrySet)
-        m_pDoc->OnUpdateBarToApp();
+    if (p.m_bGeometrySet && !m_pDoc->OnUpdateBarToApp()) {
+        // The run was cancelled: the pattern on show keeps its film.
+        m_ExportWidth = exportWidth;
+        p.m_FilmWidth = width;
+        p.m_FilmHeight = height;
+        RecomputeScale();
+    }
 }
 
 void CXelmorView::OnSpotSize() {
@@ -498,6 +505,9 @@ void CXelmorView::OnImportImage() {
         in.pixelWidth = doc.m_BackPixelWidth;
         in.pixelHeight = doc.m_BackPixelHeight;
         in.realWidth = doc.m_BackWidth / 10;
+        in.path = doc.m_strBackPath;
+        in.frameIndex = doc.m_nBackFrame;
+        in.frameCount = doc.m_nBackFrames;
     }
     CDlgMergeBitmap dialog(in, m_pSettings, this);
     if (RunModal(dialog) != QDialog::Accepted)
@@ -510,6 +520,9 @@ void CXelmorView::OnImportImage() {
         doc.m_BackPixelHeight = out.pixelHeight;
         doc.m_BackWidth = out.realWidth * 10;
         doc.m_BackHeight = dialog.Aspect() * out.realWidth * 10;
+        doc.m_strBackPath = out.path;
+        doc.m_nBackFrame = out.frameIndex;
+        doc.m_nBackFrames = out.frameCount;
     } else if (!out.fileName.isEmpty()) {
         doc.m_BackWidth = out.realWidth * 10;
         doc.m_BackHeight = dialog.Aspect() * out.realWidth * 10;
@@ -518,6 +531,8 @@ void CXelmorView::OnImportImage() {
         doc.m_strBackFile.clear();
         doc.m_BackPixelWidth = doc.m_BackPixelHeight = 0;
         doc.m_BackWidth = doc.m_BackHeight = 0;
+        doc.m_strBackPath.clear();
+        doc.m_nBackFrame = doc.m_nBackFrames = 0;
     }
     Invalidate();
 }

@@ -10,8 +10,8 @@ class QMenu;
 
 #include "xelmor/core/params.h"
 #include "xelmor/core/view_mapping.h"
+#include "xelmor/ui/recorded_image.h"
 #include "xelmor/view/pattern_painter.h"
-#include "xelmor/view/recorded_image.h"
 
 namespace xelmor {
 

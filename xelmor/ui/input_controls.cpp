@@ -1,4 +1,4 @@
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QPalette>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
 

@@ -1,4 +1,4 @@
-#include "xelmor/app/seams.h"
+#include "xelmor/ui/seams.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "xelmor/dialogs/dialog_buttons.h"
+#include "xelmor/ui/dialog_buttons.h"
 
-#include "xelmor/panel/input_controls.h"
+#include "xelmor/ui/input_controls.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

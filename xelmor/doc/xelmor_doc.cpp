@@ -1,17 +1,52 @@
-#include "xelmor/app/xelmor_doc.h"
+#include "xelmor/doc/xelmor_doc.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFileInfo>
 
-#include "xelmor/app/commands.h"
-#include "xelmor/app/seams.h"
+#include <optional>
+#include <utility>
+
 #include "xelmor/dialogs/dlg_merge.h"
 #include "xelmor/dialogs/dlg_struct_fact.h"
 #include "xelmor/files/settings.h"
 #include "xelmor/tools/lab_orientations.h"
+#include "xelmor/ui/commands.h"
+#include "xelmor/ui/run_progress.h"
+#include "xelmor/ui/seams.h"
 
 namespace xelmor {
+
+namespace {
+
+// Until a run is over, also when it fails: no second run, the wait cursor.
+class Running {
+public:
+    explicit Running(bool& flag) : m_running(flag) {
+        m_running = true;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~Running() {
+        QApplication::restoreOverrideCursor();
+        m_running = false;
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+private:
+    bool& m_running;
+};
+
+// The last run's result without its spots, for a run to start from while the window may still
+// paint the spots on show.
+SimulationResult WithoutSpots(SimulationResult& last) {
+    std::vector<CDot> spots = std::move(last.spots);
+    SimulationResult copy = last;
+    last.spots = std::move(spots);
+    return copy;
+}
+
+} // namespace
 
 CXelmorDoc::CXelmorDoc(CParameterSet* params, SettingsStore* settings, QString programDir,
                        QObject* parent)
@@ -35,6 +70,8 @@ void CXelmorDoc::ClearDocumentParts() {
     ClearMergeSlot(m_Merge2);
     m_pBackImage.reset();
     m_strBackFile.clear();
+    m_strBackPath.clear();
+    m_nBackFrame = m_nBackFrames = 0;
     m_BackPixelWidth = m_BackPixelHeight = 0;
     m_BackWidth = m_BackHeight = 0;
     m_nSelSpot = -1;
@@ -52,23 +89,56 @@ void CXelmorDoc::ResetPattern() {
         ShowMessage(nullptr, *spectrum);
 }
 
-void CXelmorDoc::OnUpdateBarToApp() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool levelsShown = RunSimulation(*m_pBar, m_Run);
-    QApplication::restoreOverrideCursor();
+bool CXelmorDoc::OnUpdateBarToApp() {
+    if (m_bRunning)
+        return false;
+    // The run works on a copy of the parameter set and into a result of its own, so the window
+    // may repaint the pattern on show while it waits; both are taken over when the run is done.
+    CParameterSet params = *m_pBar;
+    SimulationResult run = WithoutSpots(m_Run);
+    RunOutcome outcome;
+    {
+        const Running running(m_bRunning);
+        RunWithProgress(QApplication::activeWindow(), [&](const RunProgress& progress) {
+            outcome = RunSimulation(params, run, progress);
+        });
+    }
+    if (outcome.stopped) {
+        m_Run.cache = run.cache;
+        emit RunCancelled();
+        return false;
+    }
+    TakeOverRunOutputs(*m_pBar, params);
+    m_Run = std::move(run);
+    const bool levelsShown = outcome.levelsShown;
     m_nSelSpot = -1;
     emit SelectionCleared();
     if (levelsShown)
         emit LevelsChanged();
     emit SpotCountChanged(QString::fromStdString(SpotCountText(static_cast<int>(Spots().size()))));
     emit Updated();
+    return true;
 }
 
 PatternOpenStatus CXelmorDoc::OpenDocument(const QString& path, QWidget* parent) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const PatternOpenResult open = OpenPatternDocument(path.toStdString(), *m_pBar, m_Run,
-                                                       *m_pSettings, m_strProgramDir.toStdString());
-    QApplication::restoreOverrideCursor();
+    if (m_bRunning)
+        return PatternOpenStatus::NotOpened;
+    // The document is read and simulated on copies, as a run is; Cancel leaves it unopened.
+    CParameterSet params = *m_pBar;
+    SimulationResult run = WithoutSpots(m_Run);
+    PatternOpenResult open;
+    {
+        const Running running(m_bRunning);
+        RunWithProgress(QApplication::activeWindow(), [&](const RunProgress& progress) {
+            open = OpenPatternDocument(path.toStdString(), params, run, *m_pSettings,
+                                       m_strProgramDir.toStdString(), progress);
+        });
+    }
+    m_Run.cache = run.cache;
+    if (open.status != PatternOpenStatus::NotOpened) {
+        *m_pBar = std::move(params);
+        m_Run = std::move(run);
+    }
     switch (open.status) {
     case PatternOpenStatus::Read:
         m_nSelSpot = -1;
@@ -134,10 +204,10 @@ void CXelmorDoc::OnFileSaveAs(QWidget* parent) {
 }
 
 void CXelmorDoc::OnExportTextfile(QWidget* parent) {
-    const QString path = Files().Save(
-        parent, QStringLiteral("Export the pattern as a textfile"),
-        QStringLiteral("Xelmorscope Text Files (*.pdat)|*.pdat|All Files (*.*)|*.*||"),
-        QStringLiteral("pdat"), QString(), QString());
+    const QString path =
+        Files().Save(parent, QStringLiteral("Export the pattern as a textfile"),
+                     QStringLiteral("Xelmorscope Text Files (*.pdat)|*.pdat|All Files (*.*)|*.*||"),
+                     QStringLiteral("pdat"), QString(), QString());
     if (path.isEmpty())
         return;
     const CParameterSet& p = *m_pBar;

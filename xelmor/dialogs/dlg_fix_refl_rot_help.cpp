@@ -1,4 +1,4 @@
-#include "xelmor/tools/dlg_fix_refl_rot_help.h"
+#include "xelmor/dialogs/dlg_fix_refl_rot_help.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -38,8 +38,13 @@ public:
     // Brings the document and the parameter set to the start of a new pattern; a default
     // spectrum that cannot be read is reported.
     void ResetPattern();
-    // Command 32878: runs the simulation and asks the views to update.
-    void OnUpdateBarToApp();
+    // Command 32878: runs the simulation and asks the views to update. A long run shows its
+    // progress with Cancel; a cancelled run changes nothing and sends RunCancelled. Returns
+    // whether the run was made: false when cancelled, or when asked for while a run is under
+    // way (by a timer or a posted command), which is refused without a signal.
+    bool OnUpdateBarToApp();
+    // Whether a run is under way (its window waits for it).
+    bool IsRunning() const { return m_bRunning; }
 
     // Reads the pattern document at `path` and shows what the read reports. Read: the document
     // takes the file's name. Reset: the content could not be read; the document is an empty
@@ -74,6 +79,10 @@ public:
     QString m_strBackFile;
     int m_BackPixelWidth = 0, m_BackPixelHeight = 0;
     double m_BackWidth = 0, m_BackHeight = 0;
+    // A detector file's full path and the frame of its stack that is shown (a count of 0: a
+    // picture read by Qt's image readers).
+    QString m_strBackPath;
+    qint64 m_nBackFrame = 0, m_nBackFrames = 0;
     // Number of the next default title; grows with every new pattern for the program's life.
     int m_nPatternNo = 1;
 
@@ -93,6 +102,9 @@ signals:
     void LevelsChanged();
     // A document file was read or written under this path (the recent-file list takes it).
     void FileUsed(const QString& path);
+    // The user cancelled a run: the pattern and the parameter set are those before it, and
+    // whoever changed the parameters for it puts them back.
+    void RunCancelled();
 
 private:
     // The document's own part of a reset: merge slots, recorded image and selection.
@@ -110,6 +122,7 @@ private:
     std::function<void()> m_applyOrientation;
     QString m_strTitle;
     QString m_strPathName;
+    bool m_bRunning = false;
 };
 
 // The file filter of pattern documents in the file dialogs.

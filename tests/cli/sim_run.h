@@ -1,0 +1,72 @@
+// Running xelmor-sim as a user runs it, for the batch simulator's tests: the program with its
+// arguments, what it printed and its exit code; the test data and temporary files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace xelmor_sim_test {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs xelmor-sim with the arguments (already quoted for the shell). Its standard error goes to
+// a file of this process and call alone, since ctest runs tests side by side.
+inline Outcome Sim(const std::string& args) {
+    static std::atomic<int> calls{0};
+    const std::string err = ::testing::TempDir() + "/xelmor_sim_stderr_" +
+                            std::to_string(getpid()) + "_" + std::to_string(++calls) + ".txt";
+    const std::string cmd = std::string("'") + XELMOR_SIM + "' " + args + " 2>'" + err + "'";
+    Outcome o;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (pipe == nullptr)
+        return o;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        o.out.append(buf.data(), n);
+    const int status = pclose(pipe);
+    o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.err = Slurp(err);
+    std::remove(err.c_str());
+    return o;
+}
+
+// A file of the test data's sim folder, quoted for the shell.
+inline std::string Data(const char* name) {
+    return std::string("'") + XELMOR_TEST_DATA + "/sim/" + name + "'";
+}
+
+// The reference case: silicon a = 5.431, flat spectrum 0.2..2.19 A, ranges 4, defaults otherwise.
+inline std::string ReferenceArgs() {
+    return "--crystal " + Data("silicon-5.431.struct") + " --spectrum " +
+           Data("flat-0.2-2.19.spct") + " --range 4 4 4";
+}
+
+inline std::string Temp(const std::string& name) {
+    return ::testing::TempDir() + "/xelmor_sim_test_" + name;
+}
+
+inline void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+} // namespace xelmor_sim_test
