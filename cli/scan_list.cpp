@@ -84,14 +84,20 @@ std::optional<std::string> NameEntries(std::vector<ScanEntry>& entries) {
         const std::optional<FrameName>& detector = entries[i].detector;
         if (detector) {
             parts[i] = ComponentsFromLast(detector->file);
-            if (detector->frame && !parts[i].empty() && parts[i][0] != "..")
-                parts[i][0] += "#" + std::to_string(*detector->frame);
+            if (detector->frame && !parts[i].empty() && parts[i][0] != "..") {
+                // Appended piece by piece: "#" + to_string(...) trips GCC 12's false -Wrestrict.
+                parts[i][0] += '#';
+                parts[i][0] += std::to_string(*detector->frame);
+            }
         } else {
             parts[i] = ComponentsFromLast(entries[i].source);
         }
-        entries[i].name = parts[i].empty() || parts[i][0] == ".."
-                              ? "image" + std::to_string(entries[i].index)
-                              : parts[i][0];
+        if (parts[i].empty() || parts[i][0] == "..") {
+            entries[i].name = "image";
+            entries[i].name += std::to_string(entries[i].index);
+        } else {
+            entries[i].name = parts[i][0];
+        }
         byName[entries[i].name].push_back(i);
     }
     for (const auto& [name, group] : byName) {
