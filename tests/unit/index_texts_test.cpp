@@ -106,8 +106,13 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     v.solutions = 30;
     v.refineDistance = true;
     v.refineShift = true;
+    v.grains = 3;
+    v.grainColors[1] = 0x00FF00;
+    v.refineStrain = true;
     WriteIndexWindowSettings(store, v);
     EXPECT_EQ(ReadIndexWindowSettings(store), v);
+    EXPECT_EQ(store.ReadInt(kSettingsSection, "GrainColor2", 0), 0x00FF00);
+    EXPECT_FALSE(store.Contains(kSettingsSection, "GrainColor1"));
     // What the user left at its default is not stored.
     EXPECT_FALSE(store.Contains(kSettingsSection, setting::kRefineTilt));
     EXPECT_EQ(store.ReadString(kSettingsSection, setting::kIndexMatchRadius, ""), "0.25");
@@ -119,12 +124,17 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     store.WriteString(kSettingsSection, setting::kIndexMatchRadius, "nan");
     store.WriteString(kSettingsSection, setting::kSpotThreshold, "0.5");
     store.WriteInt(kSettingsSection, setting::kIndexPeaks, 2);
+    store.WriteInt(kSettingsSection, setting::kIndexGrains, 51);
+    store.WriteInt(kSettingsSection, "GrainColor3", 0x1000000);
     const IndexWindowSettings read = ReadIndexWindowSettings(store);
     EXPECT_EQ(read.ringRadius, kIndexWindowDefaults.ringRadius);
     EXPECT_EQ(read.peakColor, kIndexWindowDefaults.peakColor);
     EXPECT_EQ(read.matchRadiusMm, kIndexWindowDefaults.matchRadiusMm);
     EXPECT_EQ(read.spotThreshold, kIndexWindowDefaults.spotThreshold);
     EXPECT_EQ(read.indexPeaks, kIndexWindowDefaults.indexPeaks);
+    EXPECT_EQ(read.grains, kIndexWindowDefaults.grains);
+    EXPECT_EQ(read.grainColors[2], kIndexWindowDefaults.grainColors[2]);
+    EXPECT_EQ(read.grainColors[1], 0x00FF00);
     EXPECT_EQ(read.solutions, 30);
 }
 
