@@ -1,6 +1,8 @@
 #include "xelmor/index/index_texts.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "structfile/number_format.h"
 #include "xelmor/index/grains.h"
@@ -57,13 +59,24 @@ constexpr int kStrainDecimals = 4;
 // Width a strain component with its uncertainty is right-aligned in.
 constexpr std::size_t kStrainColumnWidth = 22;
 
+// `value` with exactly `decimals` decimals (C locale), so that columns of numbers align; a value
+// that rounds to zero is written without a sign.
+std::string Fixed(double value, int decimals) {
+    if (std::abs(value) < 0.5 * std::pow(10.0, -decimals))
+        value = 0;
+    char buffer[64];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buffer, r.ptr) : FormatNumber(value, decimals);
+}
+
 // The three rows of a tensor, each component "value +/- sigma", aligned in columns.
 std::string TensorLines(const Mat3& t, const Mat3& sigma) {
     std::string text;
     for (std::size_t r = 0; r < 3; ++r) {
         for (std::size_t c = 0; c < 3; ++c) {
-            const std::string cell = FormatNumber(t[r][c], kStrainDecimals) + " +/- " +
-                                     FormatNumber(sigma[r][c], kStrainDecimals);
+            const std::string cell =
+                Fixed(t[r][c], kStrainDecimals) + " +/- " + Fixed(sigma[r][c], kStrainDecimals);
             text +=
                 std::string(kStrainColumnWidth - std::min(cell.size(), kStrainColumnWidth), ' ') +
                 cell;
@@ -146,12 +159,11 @@ std::string StrainReportText(const RefineResult& r) {
         return {};
     const StrainReport& s = *r.strain;
     const CellParameters& c = s.lattice;
-    std::string text = "Lattice: a " + FormatNumber(c[0], kLengthDecimals) + " A, b " +
-                       FormatNumber(c[1], kLengthDecimals) + " A, c " +
-                       FormatNumber(c[2], kLengthDecimals) + " A, alpha " +
-                       FormatNumber(c[3], kAngleDecimals) + " deg, beta " +
-                       FormatNumber(c[4], kAngleDecimals) + " deg, gamma " +
-                       FormatNumber(c[5], kAngleDecimals) + " deg\n";
+    std::string text = "Lattice: a " + Fixed(c[0], kLengthDecimals) + " A, b " +
+                       Fixed(c[1], kLengthDecimals) + " A, c " + Fixed(c[2], kLengthDecimals) +
+                       " A, alpha " + Fixed(c[3], kAngleDecimals) + " deg, beta " +
+                       Fixed(c[4], kAngleDecimals) + " deg, gamma " + Fixed(c[5], kAngleDecimals) +
+                       " deg\n";
     text += "Deviatoric strain, lab frame (1e-3):\n" + TensorLines(s.lab, s.labSigma);
     text += "Deviatoric strain, crystal frame (1e-3):\n" + TensorLines(s.crystal, s.crystalSigma);
     return text;
