@@ -119,8 +119,8 @@ TEST(IndexTexts, GrainsAndStrain) {
     s.crystalSigma = s.labSigma;
     refined.strain = s;
     EXPECT_EQ(StrainReportText(refined),
-              "Lattice: a 5.431000 A, b 5.432100 A, c 5.429900 A, alpha 90.0100 deg, beta "
-              "89.9900 deg, gamma 90.0000 deg\n"
+              "Lattice lengths (A):   a 5.431000  b 5.432100  c 5.429900\n"
+              "Lattice angles (deg):  alpha 90.0100  beta 89.9900  gamma 90.0000\n"
               "Deviatoric strain, lab frame (1e-3):\n"
               "     1.5000 +/- 0.0100     0.0000 +/- 0.0200    -0.2500 +/- 0.0300\n"
               "     0.0000 +/- 0.0200    -2.0000 +/- 0.0400     0.0000 +/- 0.0500\n"

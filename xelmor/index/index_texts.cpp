@@ -159,11 +159,10 @@ std::string StrainReportText(const RefineResult& r) {
         return {};
     const StrainReport& s = *r.strain;
     const CellParameters& c = s.lattice;
-    std::string text = "Lattice: a " + Fixed(c[0], kLengthDecimals) + " A, b " +
-                       Fixed(c[1], kLengthDecimals) + " A, c " + Fixed(c[2], kLengthDecimals) +
-                       " A, alpha " + Fixed(c[3], kAngleDecimals) + " deg, beta " +
-                       Fixed(c[4], kAngleDecimals) + " deg, gamma " + Fixed(c[5], kAngleDecimals) +
-                       " deg\n";
+    std::string text = "Lattice lengths (A):   a " + Fixed(c[0], kLengthDecimals) + "  b " +
+                       Fixed(c[1], kLengthDecimals) + "  c " + Fixed(c[2], kLengthDecimals) + "\n";
+    text += "Lattice angles (deg):  alpha " + Fixed(c[3], kAngleDecimals) + "  beta " +
+            Fixed(c[4], kAngleDecimals) + "  gamma " + Fixed(c[5], kAngleDecimals) + "\n";
     text += "Deviatoric strain, lab frame (1e-3):\n" + TensorLines(s.lab, s.labSigma);
     text += "Deviatoric strain, crystal frame (1e-3):\n" + TensorLines(s.crystal, s.crystalSigma);
     return text;

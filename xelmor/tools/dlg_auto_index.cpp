@@ -182,7 +182,7 @@ void CDlgAutoIndex::BuildControls() {
     top->addWidget(m_pSummary);
     top->addWidget(m_pGrainTable);
     top->addWidget(m_pTable, 1);
-    resize(600, 520);
+    resize(600, 640);
 
     connect(search, &QPushButton::clicked, this, [this] { Search(); });
     connect(refine, &QPushButton::clicked, this, &CDlgAutoIndex::RefineRequested);

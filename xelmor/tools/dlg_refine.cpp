@@ -125,6 +125,8 @@ void CDlgRefine::BuildControls() {
     m_pStrainText->setReadOnly(true);
     m_pStrainText->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_pStrainText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The two lattice lines and the two tensors with their headings.
+    m_pStrainText->setMinimumHeight(m_pStrainText->fontMetrics().lineSpacing() * 11);
     m_pStrainText->setToolTip(
         QStringLiteral("The refined lattice parameters and the deviatoric strain tensor"));
     m_pCopyStrain = new QPushButton(QStringLiteral("&Copy"), this);
@@ -143,7 +145,7 @@ void CDlgRefine::BuildControls() {
     top->addWidget(m_pValues, 1);
     top->addWidget(m_pStrainText, 1);
     top->addLayout(copyRow);
-    resize(560, 360);
+    resize(600, 560);
 
     connect(run, &QPushButton::clicked, this, [this] { Refine(); });
     connect(m_pApply, &QPushButton::clicked, this, [this] { Apply(); });
