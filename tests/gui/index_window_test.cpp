@@ -466,6 +466,16 @@ private slots:
         QCOMPARE(Named<QListWidget>(index, "indexPhases")->count(), 1);
         QCOMPARE(Named<QListWidget>(index, "indexPhases")->item(0)->text(),
                  QStringLiteral("GaAs.struct"));
+        // Gallium arsenide explains the silicon grain as well: the pattern's own crystal takes
+        // it, and the tie is shown.
+        QVERIFY(index->Search());
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+        QCOMPARE(index->GrainCount(), 1);
+        QVERIFY(index->GrainTable()->isVisibleTo(index));
+        QCOMPARE(TableRow(index->GrainTable(), 0).value(1),
+                 QString::fromStdString(s.Params().m_strCrystalName));
+        QCOMPARE(TableRow(index->GrainTable(), 0).value(4), QStringLiteral("GaAs.struct"));
+        QCOMPARE(s.frame->View()->GrainSpotsShown().size(), std::size_t{1});
         Named<QPushButton>(index, "indexRemovePhase")->click();
         QVERIFY(index->PhaseFiles().isEmpty());
         QCOMPARE(Named<QListWidget>(index, "indexPhases")->count(), 0);

@@ -299,11 +299,17 @@ bool CDlgAutoIndex::Search() {
 bool CDlgAutoIndex::SearchGrains(const CParameterSet& params, const PeakList& peaks,
                                  const IndexOptions& options) {
     auto search = std::make_shared<GrainSearch>();
-    // The pattern's own crystal is the first phase; each file is read now, as it is.
-    search->phases.push_back({params.m_strCrystalName, params});
-    search->crystals.push_back(CrystalOf(params));
+    // The pattern's own crystal is the first phase, also while a further phase's grain is on
+    // show with that phase's crystal; each file is read now, as it is.
+    CParameterSet own = params;
+    if (m_pGrainSearch && m_ShownPhase && params.m_strCrystalName == m_ShownPhase->name) {
+        TakeOverCrystal(own, m_pGrainSearch->crystals.front());
+        own.m_Isat = -1;
+    }
+    search->phases.push_back({own.m_strCrystalName, own});
+    search->crystals.push_back(CrystalOf(own));
     for (const QString& file : m_PhaseFiles) {
-        PhaseFileResult read = ReadPhaseFile(params, file.toStdString());
+        PhaseFileResult read = ReadPhaseFile(own, file.toStdString());
         if (!read.phase) {
             ShowMessage(this, read.message);
             return false;
@@ -443,18 +449,22 @@ void CDlgAutoIndex::OnRowSelected(int row) {
     // A grain of a further phase is simulated with that phase's crystal, and one of the
     // pattern's own phase with the pattern's crystal again.
     std::optional<CrystalData> crystal;
+    bool ownPhase = true;
     if (m_pGrainSearch && m_CurrentGrain >= 0) {
         const int phase =
             m_pGrainSearch->result.grains[static_cast<std::size_t>(m_CurrentGrain)].phase;
         crystal = m_pGrainSearch->crystals[static_cast<std::size_t>(phase)];
+        ownPhase = phase == 0;
     }
-    m_hooks.simulate([&solution, &crystal](CParameterSet& p) {
+    const bool shown = m_hooks.simulate([&solution, &crystal](CParameterSet& p) {
         if (crystal && !SameCrystal(p, *crystal)) {
             TakeOverCrystal(p, *crystal);
             p.m_Isat = -1;
         }
         ApplySolution(p, solution);
     });
+    if (shown && crystal)
+        m_ShownPhase = ownPhase ? std::nullopt : crystal;
     // The table keeps the keys, so UP and DOWN step on through the solutions.
     if (isVisible()) {
         raise();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "xelmor/core/spot.h"
@@ -107,6 +108,9 @@ private:
     std::shared_ptr<const GrainSearch> m_pGrainSearch;
     int m_CurrentGrain = -1;
     QStringList m_PhaseFiles;
+    // The further phase's crystal that selecting its grain put into the parameter set (none while
+    // the pattern's own crystal is there).
+    std::optional<CrystalData> m_ShownPhase;
     PeakList m_SearchedPeaks; // the peaks of the solutions listed
     bool m_bFilling = false;
 
