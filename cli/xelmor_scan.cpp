@@ -30,6 +30,7 @@
 #include "xelmor/core/simulation.h"
 #include "xelmor/files/pattern_doc.h"
 #include "xelmor/files/settings.h"
+#include "xelmor/version.h"
 
 namespace xelmor {
 namespace {
@@ -305,6 +306,7 @@ int Run(int argc, char** argv) {
                  "geometry and film of a pattern document, one result file an image, and keeps "
                  "the summary table DIR/orientations.csv. Lengths in mm."};
     app.get_formatter()->column_width(36);
+    app.set_version_flag("--version", std::string("xelmor-scan ") + kVersion);
     Options o;
     CLI::Option* inputs =
         app.add_option("PATTERN.ptn IMAGE", o.inputs,

@@ -32,6 +32,7 @@
 #include "xelmor/files/spectrum_file.h"
 #include "xelmor/index/peak_file.h"
 #include "xelmor/index/peak_search.h"
+#include "xelmor/version.h"
 
 #include "cli/recorded_input.h"
 #ifdef XELMOR_SIM_IMAGE
@@ -478,6 +479,7 @@ int Run(int argc, char** argv) {
                  "crystal and writes it as JSON, pattern text or a pattern document. Lengths in "
                  "mm, angles in degrees."};
     app.get_formatter()->column_width(36);
+    app.set_version_flag("--version", std::string("xelmor-sim ") + kVersion);
     Options o;
     CLI::Option* pattern =
         app.add_option("PATTERN.ptn", o.pattern,

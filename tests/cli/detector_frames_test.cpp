@@ -1,6 +1,7 @@
 // The batch simulator reads detector files: a frame of an HDF5 stack (compressed through the
 // installed filters), an EDF file, big-endian and real TIFFs; the spot search finds the
-// pattern's spots on the frame named, and a bad frame name stops with its message.
+// pattern's spots on the frame named, indexing it gives back the pattern's orientation, and a
+// bad frame name stops with its message.
 #include "tests/cli/sim_run.h"
 
 #include "bench/cases.h"
@@ -100,6 +101,25 @@ TEST_P(XelmorSimDetectorFrames, FindsThePatternOnTheFrameNamed) {
                 nearest, std::hypot(p[0].get<double>() - spot.x, p[1].get<double>() - spot.y));
         EXPECT_LT(nearest, kFoundMm) << spot.x << ", " << spot.y;
     }
+
+    // Indexed from another start, the frame gives back the pattern's orientation: every spot of
+    // the refined pattern lies on a spot of the true one.
+    const Outcome indexed = Sim(Args() + " --rotate 17 -9 31 --recorded " + Quote(recorded) +
+                                " --image-width 200 --index --refine orient --json -");
+    ASSERT_EQ(indexed.exitCode, 0) << indexed.err;
+    const nlohmann::json refined = nlohmann::json::parse(indexed.out);
+    ASSERT_TRUE(refined.contains("refined")) << indexed.out;
+    int reproduced = 0;
+    for (const xelmor::ObservedPeak& spot : spots) {
+        for (const auto& s : refined["spots"]) {
+            if (std::hypot(s["x"].get<double>() / 10 - spot.x, s["y"].get<double>() / 10 - spot.y) <
+                kFoundMm) {
+                ++reproduced;
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(reproduced, static_cast<int>(spots.size()));
 }
 
 std::string WriteHdf5(const std::string& path, const std::vector<xelmor::Frame>& frames,

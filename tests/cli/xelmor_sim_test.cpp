@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "xelmor/version.h"
+
 namespace {
 
 using namespace xelmor_sim_test;
@@ -104,6 +106,12 @@ TEST(XelmorSim, DeliveredFilesMakeAPattern) {
         Sim("--crystal '" + std::string(XELMOR_BIN_DIR) + "/Silicon.struct' --json -");
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_GT(nlohmann::json::parse(o.out)["spots"].size(), 10u);
+}
+
+TEST(XelmorSim, VersionIsTheBuildsVersion) {
+    const Outcome o = Sim("--version");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, std::string("xelmor-sim ") + xelmor::kVersion + "\n");
 }
 
 // A CIF file is expanded by its symmetry: silicon in origin choice 2 with its 192 operators

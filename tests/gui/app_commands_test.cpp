@@ -2,11 +2,13 @@
 // the message when it is not there) and the About box.
 #include <QtTest>
 
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "tests/gui/test_doubles.h"
 #include "xelmor/app/main_frame.h"
 #include "xelmor/ui/commands.h"
+#include "xelmor/version.h"
 
 using namespace xelmor;
 using namespace xelmor::test;
@@ -51,10 +53,17 @@ private slots:
         MemorySettingsStore store;
         MarkCalibrated(store);
         MessageRecorder messages;
-        DialogScript dialogs([](QDialog& d) { d.accept(); });
+        QString version;
+        DialogScript dialogs([&version](QDialog& d) {
+            if (auto* label = d.findChild<QLabel*>(QStringLiteral("aboutVersion")))
+                version = label->text();
+            d.accept();
+        });
         auto app = StartApp(store);
         app->MainFrame()->Action(ID_APP_ABOUT)->trigger();
         QCOMPARE(dialogs.titles, QStringList{QStringLiteral("About Xelmor")});
+        // The version comes from the build's one version number, as xelmor-sim --version shows it.
+        QCOMPARE(version, QStringLiteral("Version ") + QString::fromLatin1(kVersion));
     }
 };
 

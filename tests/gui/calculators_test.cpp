@@ -120,7 +120,7 @@ private slots:
         QFETCH(int, focus);
         StartedApp s;
         QStringList results;
-        QWidget* focused = nullptr;
+        QString focused;
         s.dialogs.fill = [&](QDialog& d) {
             // A result of an earlier calculation is cleared.
             Child<QPushButton>(d, 1195)->click();
@@ -128,7 +128,8 @@ private slots:
             TypeIndices(d, typed);
             Child<QPushButton>(d, 1195)->click();
             results = AngleResults(d);
-            focused = d.focusWidget();
+            if (d.focusWidget())
+                focused = d.focusWidget()->objectName();
             QVERIFY(d.isVisible());
             d.reject();
         };
@@ -137,8 +138,7 @@ private slots:
         QCOMPARE(s.messages.messages[0],
                  MakeMessage(message.toStdString(), MsgIcon::None, "Xelmor"));
         QCOMPARE(results, (QStringList{"", "", "", ""}));
-        QVERIFY(focused);
-        QCOMPARE(focused->objectName(), QStringLiteral("id%1").arg(focus));
+        QCOMPARE(focused, QStringLiteral("id%1").arg(focus));
     }
 
     void angleOfTheCurrentCrystalAndEnterCalculates() {

@@ -399,10 +399,13 @@ std::string ManyOperators(int n) {
     std::string out = "loop_\n_space_group_symop_operation_xyz\n";
     for (int i = 0; i < n; ++i) {
         const int shift = i / 8;
-        const std::string x = std::string(i & 1 ? "-x" : "x") +
-                              (shift >= 24 ? "+" + std::to_string(shift / 24) + "/24" : "");
+        // Built by appending: GCC 12's optimiser warns falsely (-Wrestrict) about "+" + string.
+        std::string x = i & 1 ? "-x" : "x";
+        if (shift >= 24)
+            x.append(1, '+').append(std::to_string(shift / 24)).append("/24");
         const std::string y = i & 2 ? "-y" : "y";
-        const std::string z = (i & 4 ? "-z+" : "z+") + std::to_string(shift % 24) + "/24";
+        std::string z = i & 4 ? "-z+" : "z+";
+        z.append(std::to_string(shift % 24)).append("/24");
         out += x + "," + y + "," + z + "\n";
     }
     return out;

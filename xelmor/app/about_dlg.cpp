@@ -1,5 +1,7 @@
 #include "xelmor/app/about_dlg.h"
 
+#include "xelmor/version.h"
+
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,9 +60,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
                                            "patterns of single crystals"),
                             this);
     text->setObjectName(QStringLiteral("aboutText"));
+    auto* version = new QLabel(QStringLiteral("Version ") + QString::fromLatin1(kVersion), this);
+    version->setObjectName(QStringLiteral("aboutVersion"));
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(text);
+    texts->addWidget(version);
+    texts->addStretch(1);
     auto* row = new QHBoxLayout;
     row->addWidget(picture, 0, Qt::AlignTop);
-    row->addWidget(text, 1);
+    row->addLayout(texts, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("id1"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CAboutDlg::accept);

@@ -2,12 +2,13 @@
 #include "xelmor/core/film.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace xelmor {
 
 namespace {
 
-const double kDegToRad = std::acos(-1.0) / 180.0;
+constexpr double kDegToRad = std::numbers::pi / 180.0;
 
 // Below this |cos tilt| the direct beam runs parallel to the film plane.
 constexpr double kParallelCos = 1e-8;

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace xelmor {
 
 namespace {
 
-const double kPi = std::acos(-1.0);
-const double kDegToRad = kPi / 180.0;
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegToRad = kPi / 180.0;
 
 // Cosine of a cell angle in degrees. The right angle and the hexagonal 60 and 120 degrees give
 // their exact values, so that a cubic, tetragonal or hexagonal cell has exact zeros in its

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <numeric>
 #include <unordered_map>
 
@@ -15,8 +16,8 @@ namespace xelmor {
 
 namespace {
 
-const double kPi = std::acos(-1.0);
-const double kDegToRad = kPi / 180.0;
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegToRad = kPi / 180.0;
 
 // Below this |z'| the diffraction vector of a spot vanishes: the exact forward direction.
 constexpr double kForwardZ = 1e-8;

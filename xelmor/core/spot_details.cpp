@@ -3,13 +3,14 @@
 #include "structfile/number_format.h"
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 namespace xelmor {
 
 namespace {
 
-const double kRadToDeg = 180.0 / std::acos(-1.0);
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 // Film coordinates (mm) closer to 0 than this are shown as 0, so that a spot on a centre line
 // does not show the rounding noise of the projection in exponent notation.

@@ -9,6 +9,7 @@ namespace xelmor {
 
 // Two lattice planes seen edge-on with their normals G1 and G2 and the angle between them.
 class CAnglePicture : public QWidget {
+    Q_OBJECT
 public:
     explicit CAnglePicture(QWidget* parent = nullptr);
 
@@ -19,6 +20,7 @@ protected:
 // The intensity formula of the simulation and the atomic scattering factor, typeset with
 // fractions, powers and the sum sign. Its accessible description is the formula as text.
 class CEquationPicture : public QWidget {
+    Q_OBJECT
 public:
     explicit CEquationPicture(QWidget* parent = nullptr);
 
@@ -32,6 +34,7 @@ protected:
 // The intensity axis from 0 to Imax with the marks Itrunct and Isat: 255 grey levels between 0
 // and Isat, all black between Isat and Imax, and nothing below Itrunct.
 class CIntensityBarPicture : public QWidget {
+    Q_OBJECT
 public:
     explicit CIntensityBarPicture(QWidget* parent = nullptr);
 

@@ -177,11 +177,13 @@ void SwapBytes(unsigned char* values, std::size_t n, int size) {
 }
 
 std::string FrameName::Text() const {
+    // Appended piece by piece: GCC 12's optimiser warns falsely (-Wrestrict) about the inlined
+    // copy in "#" + std::to_string(...).
     std::string t = file;
     if (!dataset.empty())
-        t += "::" + dataset;
+        t.append("::").append(dataset);
     if (frame)
-        t += "#" + std::to_string(*frame);
+        t.append(1, '#').append(std::to_string(*frame));
     return t;
 }
 

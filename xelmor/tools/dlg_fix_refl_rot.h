@@ -16,7 +16,7 @@ class QTimer;
 
 namespace xelmor {
 
-struct CParameterSet;
+class CParameterSet;
 class CStepButton;
 
 class CDlgFixReflRot : public QDialog {

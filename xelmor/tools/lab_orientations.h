@@ -14,7 +14,7 @@ class QPlainTextEdit;
 
 namespace xelmor {
 
-struct CParameterSet;
+class CParameterSet;
 
 class CLabOrientations : public QDialog {
     Q_OBJECT
