@@ -1,14 +1,18 @@
 // Indexing a recorded image in the window, as a user does it: a 16-bit CCD frame of a known
 // silicon pattern is imported, its spots found, the orientation found from them alone and the
 // distance refined until the residuals are small; a long search is cancelled without a trace;
-// the image keeps its look until the user adjusts it.
+// the image keeps its look until the user adjusts it; two grains on one image are found and
+// each drawn in its colour, and a refinement of the cell's shape shows the strain as text.
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -23,10 +27,13 @@
 #include "bench/cases.h"
 #include "tests/gui/index_recording.h"
 #include "tests/gui/test_doubles.h"
+#include "xelmor/files/settings_values.h"
+#include "xelmor/index/grains.h"
 #include "xelmor/index/index_texts.h"
 #include "xelmor/index/indexing.h"
 #include "xelmor/index/match.h"
 #include "xelmor/index/refine.h"
+#include "xelmor/index/strain.h"
 #include "xelmor/tools/dlg_auto_index.h"
 #include "xelmor/tools/dlg_image_display.h"
 #include "xelmor/tools/dlg_refine.h"
@@ -50,6 +57,7 @@ constexpr double kFoundNearMm = 0.1;
 // directions are measured 0.3 mm off), and the refined one.
 constexpr double kIndexedDeg = 0.3;
 constexpr double kRefinedDeg = 0.02;
+const double kPi180 = std::acos(-1.0) / 180;
 
 // The pattern of the recording with the rotations at 0 and the distance `distanceMm`, run.
 void StartFrom(StartedApp& s, const Recording& r, double distanceMm) {
@@ -146,6 +154,22 @@ Before Take(StartedApp& s) {
             s.doc->Spots().size(),
             TableTexts(s.frame->AutoIndex()->Table())};
 }
+
+// How many pixels of the picture have exactly the colour 0xRRGGBB.
+int PixelsOf(const QImage& image, int rgb) {
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb want = qRgb((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            n += (line[x] & 0xFFFFFF) == (want & 0xFFFFFF) ? 1 : 0;
+    }
+    return n;
+}
+
+// The strain of an unstrained grain refined from a rendered image stays this small (1e-3).
+constexpr double kUnstrainedLimit = 0.5;
 
 } // namespace
 
@@ -396,6 +420,135 @@ private slots:
         // A click on a row simulates it too.
         index->Table()->selectRow(1);
         QVERIFY(shows(1));
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
+    void twoGrainsAreFoundAndDrawnAndTheStrainIsShownAsText() {
+        StartedApp s;
+        // An image of two silicon grains: the recording's and one turned away from it.
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        s.Params().m_Rot1 = 25;
+        s.Params().m_Rot2 = -10;
+        s.bar->ValuesToControls();
+        s.frame->OnCommand(ID_UPDATE_BAR);
+        const Mat3 secondOrient = s.doc->m_Run.orient;
+        PeakList spots = PeaksOfPattern(m_rec.spots);
+        const PeakList second = PeaksOfPattern(s.doc->Spots());
+        spots.insert(spots.end(), second.begin(), second.end());
+        const QString path = m_dir.filePath(QStringLiteral("two-grains.png"));
+        WriteSpotsImage(path, spots, m_rec.pixelWidth, m_rec.pixelHeight, m_rec.widthMm);
+        StartFrom(s, m_rec, kTrueDistanceMm);
+        Import(s, path, m_rec.widthMm);
+        s.frame->OnCommand(ID_FIND_SPOTS);
+        QVERIFY2(s.doc->Peaks().size() >= 40, qPrintable(QString::number(s.doc->Peaks().size())));
+
+        s.frame->OnCommand(ID_AUTO_INDEX);
+        CDlgAutoIndex* index = s.frame->AutoIndex();
+        // One grain sought: the single-crystal search, no grain listed or drawn.
+        QCOMPARE(Named<QSpinBox>(index, "indexGrains")->value(), 1);
+        QVERIFY(index->SolutionCount() >= 1);
+        QCOMPARE(index->GrainCount(), 0);
+        QVERIFY(!index->GrainTable()->isVisibleTo(index));
+        QVERIFY(s.frame->View()->GrainSpotsShown().empty());
+
+        // Further phases: an unreadable file says why and is not listed; one that reads is,
+        // until removed.
+        const QString bad = m_dir.filePath(QStringLiteral("missing.struct"));
+        s.files.paths = {bad};
+        QVERIFY(!index->AddPhase());
+        QCOMPARE(s.messages.messages.size(), std::size_t{1});
+        QVERIFY(s.messages.Texts().front().contains(QStringLiteral("missing.struct")));
+        QVERIFY(s.files.requests.back().filter.contains(QStringLiteral("*.cif")));
+        QVERIFY(index->PhaseFiles().isEmpty());
+        s.messages.messages.clear();
+        s.files.paths = {BuiltProgramDir() + QStringLiteral("/GaAs.struct")};
+        QVERIFY(index->AddPhase());
+        QCOMPARE(Named<QListWidget>(index, "indexPhases")->count(), 1);
+        QCOMPARE(Named<QListWidget>(index, "indexPhases")->item(0)->text(),
+                 QStringLiteral("GaAs.struct"));
+        // Gallium arsenide explains the silicon grain as well: the pattern's own crystal takes
+        // it, and the tie is shown.
+        QVERIFY(index->Search());
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+        QCOMPARE(index->GrainCount(), 1);
+        QVERIFY(index->GrainTable()->isVisibleTo(index));
+        QCOMPARE(TableRow(index->GrainTable(), 0).value(1),
+                 QString::fromStdString(s.Params().m_strCrystalName));
+        QCOMPARE(TableRow(index->GrainTable(), 0).value(4), QStringLiteral("GaAs.struct"));
+        QCOMPARE(s.frame->View()->GrainSpotsShown().size(), std::size_t{1});
+        Named<QPushButton>(index, "indexRemovePhase")->click();
+        QVERIFY(index->PhaseFiles().isEmpty());
+        QCOMPARE(Named<QListWidget>(index, "indexPhases")->count(), 0);
+
+        // Two grains sought: both found, listed and drawn, each in its colour.
+        Named<QSpinBox>(index, "indexGrains")->setValue(2);
+        QCOMPARE(s.store.ReadInt(kSettingsSection, setting::kIndexGrains, 0), 2);
+        QVERIFY(index->Search());
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+        QCOMPARE(index->GrainCount(), 2);
+        QVERIFY(index->GrainTable()->isVisibleTo(index));
+        QTableWidget* grains = index->GrainTable();
+        QCOMPARE(grains->rowCount(), 2);
+        QCOMPARE(TableRow(grains, 0).value(0), QStringLiteral("1"));
+        QCOMPARE(TableRow(grains, 1).value(0), QStringLiteral("2"));
+        QCOMPARE(TableRow(grains, 0).value(1), QString::fromStdString(s.Params().m_strCrystalName));
+        QVERIFY(TableRow(grains, 0).value(4).isEmpty());
+        // One grain is the recording's, the other the turned one.
+        const auto grainIs = [&](int grain, const Mat3& truth) {
+            grains->selectRow(grain);
+            return SamePattern(m_rec.truth, index->Solution(0).orient, truth, kIndexedDeg * kPi180);
+        };
+        QVERIFY(grainIs(0, m_rec.orient) != grainIs(1, m_rec.orient));
+        QVERIFY(grainIs(0, secondOrient) || grainIs(1, secondOrient));
+        // The grain selected is the pattern on show.
+        QVERIFY(SamePattern(m_rec.truth, s.doc->m_Run.orient, index->Solution(0).orient, 1e-6));
+
+        const std::vector<GrainSpots>& drawn = s.frame->View()->GrainSpotsShown();
+        QCOMPARE(drawn.size(), std::size_t{2});
+        const IndexWindowSettings& look = s.frame->IndexSettings();
+        const QImage shot = s.frame->View()->viewport()->grab().toImage();
+        for (std::size_t g = 0; g < 2; ++g) {
+            QVERIFY(!drawn[g].spots.empty());
+            const int rgb = look.grainColors[g];
+            QCOMPARE(drawn[g].colour.r, (rgb >> 16) & 0xFF);
+            QVERIFY2(PixelsOf(shot, rgb) > 50, qPrintable(QString::number(PixelsOf(shot, rgb))));
+        }
+        // A grain's colour chosen in the display window is kept with the settings and drawn.
+        s.frame->OnCommand(ID_IMAGE_DISPLAY);
+        QComboBox* colour = Named<QComboBox>(s.frame->ImageDisplay(), "grainColor2");
+        colour->setCurrentIndex(colour->findData(0xFFFF00));
+        QCOMPARE(s.store.ReadInt(kSettingsSection, "GrainColor2", 0), 0xFFFF00);
+        QVERIFY(PixelsOf(s.frame->View()->viewport()->grab().toImage(), 0xFFFF00) > 50);
+
+        // Refine with the strain: the lattice and the tensor in both frames, copied as text.
+        grains->selectRow(0);
+        s.frame->OnCommand(ID_REFINE);
+        CDlgRefine* refine = s.frame->RefineWindow();
+        QPlainTextEdit* text = Named<QPlainTextEdit>(refine, "refineStrainText");
+        QVERIFY(!text->isVisibleTo(refine));
+        Named<QCheckBox>(refine, "refineStrain")->setChecked(true);
+        QCOMPARE(s.store.ReadInt(kSettingsSection, setting::kRefineStrain, 0), 1);
+        Named<QPushButton>(refine, "refineRun")->click();
+        QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+        const RefineResult* result = refine->Result();
+        QVERIFY(result && result->strain);
+        QVERIFY(text->isVisibleTo(refine));
+        QCOMPARE(text->toPlainText(), QString::fromStdString(StrainReportText(*result)));
+        QVERIFY(
+            text->toPlainText().contains(QStringLiteral("Deviatoric strain, lab frame (1e-3):")));
+        QVERIFY(text->toPlainText().contains(
+            QStringLiteral("Deviatoric strain, crystal frame (1e-3):")));
+        for (const auto& row : result->strain->lab)
+            for (double e : row)
+                QVERIFY2(std::abs(e) < kUnstrainedLimit, qPrintable(QString::number(e)));
+        Named<QPushButton>(refine, "refineCopyStrain")->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), text->toPlainText());
+
+        // Applied and taken back: the cell is the crystal's again.
+        const double b = s.Params().m_b;
+        Named<QPushButton>(refine, "refineApply")->click();
+        s.frame->OnCommand(ID_TAKE_BACK_REFINEMENT);
+        QCOMPARE(s.Params().m_b, b);
         QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
     }
 

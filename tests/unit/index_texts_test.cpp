@@ -4,6 +4,7 @@
 
 #include "xelmor/files/index_window_settings.h"
 #include "xelmor/files/settings_values.h"
+#include "xelmor/index/grains.h"
 #include "xelmor/index/indexing.h"
 #include "xelmor/index/match.h"
 #include "xelmor/index/refine.h"
@@ -87,6 +88,53 @@ TEST(IndexTexts, Messages) {
                           MsgIcon::Exclamation));
 }
 
+TEST(IndexTexts, GrainsAndStrain) {
+    std::vector<Phase> phases(3);
+    phases[0].name = "Silicon";
+    phases[1].name = "GaAs.struct";
+    phases[2].name = "Ge.cif";
+    Grain g;
+    g.phase = 0;
+    g.tied = {1, 2};
+    g.matched = 38;
+    g.rmsMm = 0.012345;
+    g.peaks = {0, 2, 5};
+    EXPECT_EQ(
+        GrainTexts(g, 2, phases, 80),
+        (std::array<std::string, 5>{"2", "Silicon", "38 / 80", "0.0123", "GaAs.struct, Ge.cif"}));
+    GrainsResult r;
+    r.grains = {g};
+    EXPECT_EQ(GrainsSummaryText(r, 80), "1 grain from 80 peaks, 3 peaks explained");
+    r.grains.push_back(g);
+    EXPECT_EQ(GrainsSummaryText(r, 1), "2 grains from 1 peak, 6 peaks explained");
+
+    // No strain refined: no text.
+    RefineResult refined;
+    EXPECT_EQ(StrainReportText(refined), "");
+    StrainReport s;
+    s.lattice = {5.431, 5.4321, 5.4299, 90.01, 89.99, 90};
+    s.lab = {{{1.5, 0, -0.25}, {0, -2, 0}, {-0.25, 0, 0.5}}};
+    s.labSigma = {{{0.01, 0.02, 0.03}, {0.02, 0.04, 0.05}, {0.03, 0.05, 0.06}}};
+    s.crystal = {{{-12.345, 0, 0}, {0, 0, 0}, {0, 0, 12.345}}};
+    s.crystalSigma = s.labSigma;
+    refined.strain = s;
+    EXPECT_EQ(StrainReportText(refined),
+              "Lattice lengths (A):   a 5.431000  b 5.432100  c 5.429900\n"
+              "Lattice angles (deg):  alpha 90.0100  beta 89.9900  gamma 90.0000\n"
+              "Deviatoric strain, lab frame (1e-3):\n"
+              "     1.5000 +/- 0.0100     0.0000 +/- 0.0200    -0.2500 +/- 0.0300\n"
+              "     0.0000 +/- 0.0200    -2.0000 +/- 0.0400     0.0000 +/- 0.0500\n"
+              "    -0.2500 +/- 0.0300     0.0000 +/- 0.0500     0.5000 +/- 0.0600\n"
+              "Deviatoric strain, crystal frame (1e-3):\n"
+              "   -12.3450 +/- 0.0100     0.0000 +/- 0.0200     0.0000 +/- 0.0300\n"
+              "     0.0000 +/- 0.0200     0.0000 +/- 0.0400     0.0000 +/- 0.0500\n"
+              "     0.0000 +/- 0.0300     0.0000 +/- 0.0500    12.3450 +/- 0.0600\n");
+    RefinedValue v{"b_over_a", 1.0002, 0.0001};
+    EXPECT_EQ(RefinedValueTexts(v)[0], "b/a");
+    v.name = "gamma";
+    EXPECT_EQ(RefinedValueTexts(v)[0], "Gamma (deg)");
+}
+
 TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     MemorySettingsStore store;
     EXPECT_EQ(ReadIndexWindowSettings(store), kIndexWindowDefaults);
@@ -106,8 +154,13 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     v.solutions = 30;
     v.refineDistance = true;
     v.refineShift = true;
+    v.grains = 3;
+    v.grainColors[1] = 0x00FF00;
+    v.refineStrain = true;
     WriteIndexWindowSettings(store, v);
     EXPECT_EQ(ReadIndexWindowSettings(store), v);
+    EXPECT_EQ(store.ReadInt(kSettingsSection, "GrainColor2", 0), 0x00FF00);
+    EXPECT_FALSE(store.Contains(kSettingsSection, "GrainColor1"));
     // What the user left at its default is not stored.
     EXPECT_FALSE(store.Contains(kSettingsSection, setting::kRefineTilt));
     EXPECT_EQ(store.ReadString(kSettingsSection, setting::kIndexMatchRadius, ""), "0.25");
@@ -119,12 +172,17 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     store.WriteString(kSettingsSection, setting::kIndexMatchRadius, "nan");
     store.WriteString(kSettingsSection, setting::kSpotThreshold, "0.5");
     store.WriteInt(kSettingsSection, setting::kIndexPeaks, 2);
+    store.WriteInt(kSettingsSection, setting::kIndexGrains, 51);
+    store.WriteInt(kSettingsSection, "GrainColor3", 0x1000000);
     const IndexWindowSettings read = ReadIndexWindowSettings(store);
     EXPECT_EQ(read.ringRadius, kIndexWindowDefaults.ringRadius);
     EXPECT_EQ(read.peakColor, kIndexWindowDefaults.peakColor);
     EXPECT_EQ(read.matchRadiusMm, kIndexWindowDefaults.matchRadiusMm);
     EXPECT_EQ(read.spotThreshold, kIndexWindowDefaults.spotThreshold);
     EXPECT_EQ(read.indexPeaks, kIndexWindowDefaults.indexPeaks);
+    EXPECT_EQ(read.grains, kIndexWindowDefaults.grains);
+    EXPECT_EQ(read.grainColors[2], kIndexWindowDefaults.grainColors[2]);
+    EXPECT_EQ(read.grainColors[1], 0x00FF00);
     EXPECT_EQ(read.solutions, 30);
 }
 

@@ -140,6 +140,7 @@ CMainFrame::CMainFrame(CXelmorApp& app, QWidget* parent)
     // lost its recorded image.
     connect(m_pDoc, &CXelmorDoc::ParametersChanged, this, [this] {
         m_pRefine->Forget();
+        m_pView->SetGrainSpots({});
         m_pImageDisplay->SetFrame(m_pDoc->m_pBackFrame, m_pDoc->m_strBackFile);
     });
     OnTitleChanged(m_pDoc->Title());
@@ -198,6 +199,9 @@ void CMainFrame::CreateIndexTools() {
         m_pView->ShowResiduals(true);
         UpdateCommandUI();
     });
+    // Each grain found is drawn in its colour.
+    connect(m_pAutoIndex, &CDlgAutoIndex::GrainsListed, this,
+            [this] { m_pView->SetGrainSpots(m_pAutoIndex->GrainSpots()); });
 
     m_pRefine = new CDlgRefine(params, &m_IndexSettings, &m_app.Settings(), this);
     m_pRefine->hide();

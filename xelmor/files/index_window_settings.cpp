@@ -1,5 +1,8 @@
 #include "xelmor/files/index_window_settings.h"
 
+#include <cstdio>
+#include <string>
+
 #include "xelmor/files/settings_values.h"
 
 namespace xelmor {
@@ -15,6 +18,12 @@ int ReadInt(const SettingsStore& store, std::string_view name, int def,
 double ReadReal(const SettingsStore& store, std::string_view name, double def,
                 const IndexSettingRange& range) {
     return ReadCheckedReal(store, RealSetting{name, def, range.min, range.max});
+}
+
+std::string GrainColorName(std::size_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, setting::kGrainColorFormat, static_cast<int>(index) + 1);
+    return name;
 }
 
 bool ReadFlag(const SettingsStore& store, std::string_view name) {
@@ -42,6 +51,10 @@ IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store) {
     v.refineDistance = ReadFlag(store, setting::kRefineDistance);
     v.refineTilt = ReadFlag(store, setting::kRefineTilt);
     v.refineShift = ReadFlag(store, setting::kRefineShift);
+    v.grains = ReadInt(store, setting::kIndexGrains, d.grains, kGrainsRange);
+    for (std::size_t i = 0; i < v.grainColors.size(); ++i)
+        v.grainColors[i] = ReadInt(store, GrainColorName(i), d.grainColors[i], kColorRange);
+    v.refineStrain = ReadFlag(store, setting::kRefineStrain);
     return v;
 }
 
@@ -71,6 +84,10 @@ void WriteIndexWindowSettings(SettingsStore& store, const IndexWindowSettings& v
     writeInt(setting::kRefineDistance, v.refineDistance, was.refineDistance);
     writeInt(setting::kRefineTilt, v.refineTilt, was.refineTilt);
     writeInt(setting::kRefineShift, v.refineShift, was.refineShift);
+    writeInt(setting::kIndexGrains, v.grains, was.grains);
+    for (std::size_t i = 0; i < v.grainColors.size(); ++i)
+        writeInt(GrainColorName(i), v.grainColors[i], was.grainColors[i]);
+    writeInt(setting::kRefineStrain, v.refineStrain, was.refineStrain);
 }
 
 } // namespace xelmor

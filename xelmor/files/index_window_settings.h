@@ -3,6 +3,8 @@
 // the refinement, with their accepted ranges, read from and written to the settings store.
 #pragma once
 
+#include <array>
+
 #include "xelmor/files/settings.h"
 
 namespace xelmor {
@@ -26,6 +28,12 @@ struct IndexWindowSettings {
     bool refineDistance = false;
     bool refineTilt = false;
     bool refineShift = false;
+    // Several grains: how many the search seeks (1: the single-crystal search), the colours of
+    // the grains' spots (grain n takes colour (n - 1) modulo their count), and whether the
+    // refinement frees the cell's shape (its deviatoric strain).
+    int grains = 1;
+    std::array<int, 4> grainColors = {0xFF4040, 0x00C0FF, 0xFFD000, 0xC060FF};
+    bool refineStrain = false;
 
     bool operator==(const IndexWindowSettings&) const = default;
 };
@@ -45,6 +53,7 @@ inline constexpr IndexSettingRange kMatchRadiusRange{0.01, 10};
 inline constexpr IndexSettingRange kToleranceRange{0.01, 5};
 inline constexpr IndexSettingRange kIndexLimitRange{1, 20};
 inline constexpr IndexSettingRange kSolutionsRange{1, 100};
+inline constexpr IndexSettingRange kGrainsRange{1, 50};
 
 IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store);
 // Stores every value that differs from what the store gives now (its own or the default).

@@ -69,6 +69,11 @@ inline constexpr std::string_view kIndexSolutions = "IndexSolutions";
 inline constexpr std::string_view kRefineDistance = "RefineDistance";
 inline constexpr std::string_view kRefineTilt = "RefineTilt";
 inline constexpr std::string_view kRefineShift = "RefineShift";
+// Several grains: how many are sought, the colour of each grain's spots ("GrainColor1" ..), and
+// whether the refinement frees the cell's shape.
+inline constexpr std::string_view kIndexGrains = "IndexGrains";
+inline constexpr char kGrainColorFormat[] = "GrainColor%d";
+inline constexpr std::string_view kRefineStrain = "RefineStrain";
 } // namespace setting
 
 // An integer setting whose stored value must lie in [min, max]; anything else (and a missing

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "structfile/message.h"
 
@@ -16,6 +17,9 @@ struct IndexSolution;
 struct MatchResult;
 struct RefinedValue;
 struct RefineResult;
+struct Grain;
+struct GrainsResult;
+struct Phase;
 
 // "1 peak", "57 peaks".
 std::string PeakCountText(std::size_t peaks);
@@ -41,6 +45,21 @@ std::array<std::string, 3> RefinedValueTexts(const RefinedValue& value);
 // "RMS before: 0.2345 mm, 31 of 40 peaks matched" and "RMS after: ..." of a refinement.
 std::string RmsBeforeText(const RefineResult& refinement);
 std::string RmsAfterText(const RefineResult& refinement);
+
+// The columns of the grain list and the texts of grain `number` (1-based) in them: its number,
+// its phase's name, matched / peaks, RMS (mm), and the phases that explain it as well.
+inline constexpr std::array<const char*, 5> kGrainColumns = {"Grain", "Phase", "Matched",
+                                                             "RMS (mm)", "Tied with"};
+std::array<std::string, 5> GrainTexts(const Grain& grain, int number,
+                                      const std::vector<Phase>& phases, std::size_t peaks);
+
+// "2 grains from 80 peaks, 71 peaks explained" (a count of 1 takes the singular).
+std::string GrainsSummaryText(const GrainsResult& result, std::size_t peaks);
+
+// The refined lattice parameters and the deviatoric strain tensor in the lab and in the crystal
+// frame (units of 1e-3), each component with its standard uncertainty, as plain text lines;
+// empty when the cell's shape was not refined.
+std::string StrainReportText(const RefineResult& refinement);
 
 // Find Spots without a recorded image.
 Message NoRecordedImageMessage();

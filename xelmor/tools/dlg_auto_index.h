@@ -1,11 +1,18 @@
 // "Auto Index": a modeless window that finds the crystal's orientation from the observed peaks
 // alone and lists the ranked solutions; selecting a row, or stepping with UP and DOWN, simulates
-// it as the look-up table simulates a pair.
+// it as the look-up table simulates a pair. Asked for several grains or further phases, it finds
+// the grains one after another, lists them, and lists the solutions of the grain selected.
 #pragma once
 
 #include <QDialog>
 
+#include <QStringList>
+
 #include <memory>
+#include <optional>
+#include <vector>
+
+#include "xelmor/core/spot.h"
 
 #include "xelmor/core/params.h"
 #include "xelmor/files/index_window_settings.h"
@@ -13,6 +20,8 @@
 
 class QDoubleSpinBox;
 class QLabel;
+class QListWidget;
+class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
@@ -22,6 +31,8 @@ class SettingsStore;
 // (xelmor/index/indexing.h, declared only: see index_texts.h.)
 struct IndexResult;
 struct IndexSolution;
+struct GrainSearch;
+struct IndexOptions;
 
 class CDlgAutoIndex : public QDialog {
     Q_OBJECT
@@ -50,6 +61,19 @@ public:
     const IndexSolution& Solution(int row) const;
     QTableWidget* Table() const { return m_pTable; }
 
+    // The further phases' crystal files, in the order they were added.
+    const QStringList& PhaseFiles() const { return m_PhaseFiles; }
+    // "Add Phase...": a crystal file (.struct or .cif) chosen in the file dialog joins the
+    // phases when it can be read (else its message is shown). False when nothing was added.
+    bool AddPhase();
+    // The grains of the last search with several grains or phases (none after a single-crystal
+    // search), their simulated spots in the order found, and the grain whose solutions are
+    // listed.
+    int GrainCount() const;
+    std::vector<std::vector<CDot>> GrainSpots() const;
+    int CurrentGrain() const { return m_CurrentGrain; }
+    QTableWidget* GrainTable() const { return m_pGrainTable; }
+
 signals:
     // "Refine..." was pressed.
     void RefineRequested();
@@ -57,6 +81,8 @@ signals:
     void OptionsChanged();
     // A search listed its solutions and the first is simulated.
     void SolutionsListed();
+    // A search listed its grains (none after a single-crystal search): their spots are drawn.
+    void GrainsListed();
 
 protected:
     // Enter never closes the window.
@@ -67,12 +93,24 @@ private:
     void ReadOptions();
     void FillTable();
     void OnRowSelected(int row);
+    // The grain search: with several grains sought or further phases.
+    bool SearchGrains(const CParameterSet& params, const PeakList& peaks,
+                      const IndexOptions& options);
+    void FillGrainTable();
+    void OnGrainSelected(int row);
+    void UpdatePhaseButtons();
 
     CParameterSet* m_pParams;
     IndexWindowSettings* m_pSettings;
     SettingsStore* m_pStore;
     IndexHooks m_hooks;
     std::shared_ptr<const IndexResult> m_pResult;
+    std::shared_ptr<const GrainSearch> m_pGrainSearch;
+    int m_CurrentGrain = -1;
+    QStringList m_PhaseFiles;
+    // The further phase's crystal that selecting its grain put into the parameter set (none while
+    // the pattern's own crystal is there).
+    std::optional<CrystalData> m_ShownPhase;
     PeakList m_SearchedPeaks; // the peaks of the solutions listed
     bool m_bFilling = false;
 
@@ -81,6 +119,10 @@ private:
     QDoubleSpinBox* m_pTolerance = nullptr;
     QSpinBox* m_pLimit = nullptr;
     QSpinBox* m_pSolutions = nullptr;
+    QSpinBox* m_pGrains = nullptr;
+    QListWidget* m_pPhases = nullptr;
+    QPushButton* m_pRemovePhase = nullptr;
+    QTableWidget* m_pGrainTable = nullptr;
     QLabel* m_pSummary = nullptr;
     QTableWidget* m_pTable = nullptr;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "structfile/number_format.h"
 #include "xelmor/index/frame.h"
@@ -86,9 +87,20 @@ struct NamedColour {
 
 // The colours offered for peaks and residual lines.
 constexpr NamedColour kColours[] = {
-    {"Green", 0x00E000}, {"Magenta", 0xFF00FF}, {"Orange", 0xFF8000},
-    {"Cyan", 0x00FFFF},  {"Yellow", 0xFFFF00},  {"Blue", 0x0000FF},
-    {"Red", 0xFF0000},   {"Black", 0x000000},   {"White", 0xFFFFFF},
+    {"Green", 0x00E000},
+    {"Magenta", 0xFF00FF},
+    {"Orange", 0xFF8000},
+    {"Cyan", 0x00FFFF},
+    {"Yellow", 0xFFFF00},
+    {"Blue", 0x0000FF},
+    {"Red", 0xFF0000},
+    {"Black", 0x000000},
+    {"White", 0xFFFFFF},
+    // The grains' own colours.
+    {"Coral", 0xFF4040},
+    {"Sky", 0x00C0FF},
+    {"Gold", 0xFFD000},
+    {"Violet", 0xC060FF},
 };
 
 QString Num(double v, int decimals) {
@@ -203,6 +215,15 @@ void CDlgImageDisplay::BuildControls() {
                                static_cast<int>(kResidualScaleRange.max));
     m_pResidualScale->setValue(m_pSettings->residualScale);
     m_pResidualScale->setPrefix(QStringLiteral("x "));
+    // Each grain's simulated spots are drawn in its colour; grain 5 takes grain 1's again.
+    auto* grainRow = new QHBoxLayout;
+    for (std::size_t i = 0; i < m_pGrainColors.size(); ++i) {
+        const std::string name = "grainColor" + std::to_string(i + 1);
+        m_pGrainColors[i] = ColourBox(name.c_str(), m_pSettings->grainColors[i]);
+        m_pGrainColors[i]->setToolTip(
+            QStringLiteral("The colour of the spots of grain %1 found by Auto Index").arg(i + 1));
+        grainRow->addWidget(m_pGrainColors[i]);
+    }
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Threshold (noise sigmas):"), m_pThreshold);
     form->addRow(QStringLiteral("&Peak rings:"), m_pPeakColor);
@@ -210,6 +231,7 @@ void CDlgImageDisplay::BuildControls() {
     form->addRow(QStringLiteral("Residual &lines:"), m_pResidualColor);
     form->addRow(QStringLiteral("Ring &radius:"), m_pRingRadius);
     form->addRow(QStringLiteral("Residual lines &drawn:"), m_pResidualScale);
+    form->addRow(QStringLiteral("Grains 1 to 4:"), grainRow);
     auto* hint =
         new QLabel(QStringLiteral("Shift + click on the film takes away the peak under the "
                                   "pointer, or adds one there."),
@@ -326,6 +348,9 @@ void CDlgImageDisplay::StoreSettings() {
     s.residualColor = m_pResidualColor->currentData().toInt();
     s.ringRadius = m_pRingRadius->value();
     s.residualScale = m_pResidualScale->value();
+    for (std::size_t i = 0; i < m_pGrainColors.size(); ++i)
+        if (m_pGrainColors[i])
+            s.grainColors[i] = m_pGrainColors[i]->currentData().toInt();
     if (m_pStore)
         WriteIndexWindowSettings(*m_pStore, s);
     emit PeakLookChanged();

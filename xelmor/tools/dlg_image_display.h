@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -83,6 +84,7 @@ private:
     QComboBox* m_pResidualColor = nullptr;
     QSpinBox* m_pRingRadius = nullptr;
     QSpinBox* m_pResidualScale = nullptr;
+    std::array<QComboBox*, 4> m_pGrainColors{};
 };
 
 } // namespace xelmor

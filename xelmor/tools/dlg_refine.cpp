@@ -1,10 +1,14 @@
 #include "xelmor/tools/dlg_refine.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -31,6 +35,8 @@ RefinedState RefinedState::Of(const CParameterSet& p) {
     s.h = p.m_h, s.k = p.m_k, s.l = p.m_l;
     s.rot1 = p.m_Rot1, s.rot2 = p.m_Rot2, s.rot3 = p.m_Rot3;
     s.D = p.m_D, s.tilt = p.m_Tilt, s.shiftX = p.m_ShiftX, s.shiftY = p.m_ShiftY;
+    s.b = p.m_b, s.c = p.m_c, s.alpha = p.m_alpha, s.beta = p.m_beta, s.gamma = p.m_gamma;
+    s.recip = p.m_Recip;
     return s;
 }
 
@@ -39,6 +45,8 @@ void RefinedState::Restore(CParameterSet& p) const {
     p.m_h = h, p.m_k = k, p.m_l = l;
     p.m_Rot1 = rot1, p.m_Rot2 = rot2, p.m_Rot3 = rot3;
     p.m_D = D, p.m_Tilt = tilt, p.m_ShiftX = shiftX, p.m_ShiftY = shiftY;
+    p.m_b = b, p.m_c = c, p.m_alpha = alpha, p.m_beta = beta, p.m_gamma = gamma;
+    p.m_Recip = recip;
 }
 
 CDlgRefine::CDlgRefine(CParameterSet* params, IndexWindowSettings* settings, SettingsStore* store,
@@ -47,6 +55,7 @@ CDlgRefine::CDlgRefine(CParameterSet* params, IndexWindowSettings* settings, Set
     setWindowTitle(QStringLiteral("Refine"));
     setModal(false);
     BuildControls();
+    ShowResult();
     UpdateButtons();
 }
 
@@ -68,8 +77,13 @@ void CDlgRefine::BuildControls() {
     m_pDistance->setChecked(m_pSettings->refineDistance);
     m_pTilt->setChecked(m_pSettings->refineTilt);
     m_pShift->setChecked(m_pSettings->refineShift);
+    m_pStrain = new QCheckBox(QStringLiteral("&Strain"), what);
+    m_pStrain->setObjectName(QStringLiteral("refineStrain"));
+    m_pStrain->setToolTip(
+        QStringLiteral("Free the cell's shape (its length a held) and show the deviatoric strain"));
+    m_pStrain->setChecked(m_pSettings->refineStrain);
     auto* whatLayout = new QHBoxLayout(what);
-    for (QCheckBox* b : {orientation, m_pDistance, m_pTilt, m_pShift})
+    for (QCheckBox* b : {orientation, m_pStrain, m_pDistance, m_pTilt, m_pShift})
         whatLayout->addWidget(b);
     whatLayout->addStretch(1);
 
@@ -106,18 +120,39 @@ void CDlgRefine::BuildControls() {
     m_pValues->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pValues->horizontalHeader()->setStretchLastSection(true);
 
+    m_pStrainText = new QPlainTextEdit(this);
+    m_pStrainText->setObjectName(QStringLiteral("refineStrainText"));
+    m_pStrainText->setReadOnly(true);
+    m_pStrainText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_pStrainText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // The two lattice lines and the two tensors with their headings.
+    m_pStrainText->setMinimumHeight(m_pStrainText->fontMetrics().lineSpacing() * 11);
+    m_pStrainText->setToolTip(
+        QStringLiteral("The refined lattice parameters and the deviatoric strain tensor"));
+    m_pCopyStrain = new QPushButton(QStringLiteral("&Copy"), this);
+    m_pCopyStrain->setObjectName(QStringLiteral("refineCopyStrain"));
+    m_pCopyStrain->setAutoDefault(false);
+    m_pCopyStrain->setToolTip(QStringLiteral("Copy the lattice parameters and the strain as text"));
+    auto* copyRow = new QHBoxLayout;
+    copyRow->addStretch(1);
+    copyRow->addWidget(m_pCopyStrain);
+
     auto* top = new QVBoxLayout(this);
     top->addWidget(what);
     top->addLayout(buttons);
     top->addWidget(m_pBefore);
     top->addWidget(m_pAfter);
     top->addWidget(m_pValues, 1);
-    resize(420, 330);
+    top->addWidget(m_pStrainText, 1);
+    top->addLayout(copyRow);
+    resize(600, 560);
 
     connect(run, &QPushButton::clicked, this, [this] { Refine(); });
     connect(m_pApply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(m_pTakeBack, &QPushButton::clicked, this, [this] { TakeBack(); });
-    for (QCheckBox* b : {m_pDistance, m_pTilt, m_pShift})
+    connect(m_pCopyStrain, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(m_pStrainText->toPlainText()); });
+    for (QCheckBox* b : {m_pStrain, m_pDistance, m_pTilt, m_pShift})
         connect(b, &QCheckBox::toggled, this, [this] { ReadOptions(); });
 }
 
@@ -125,6 +160,7 @@ void CDlgRefine::ReadOptions() {
     m_pSettings->refineDistance = m_pDistance->isChecked();
     m_pSettings->refineTilt = m_pTilt->isChecked();
     m_pSettings->refineShift = m_pShift->isChecked();
+    m_pSettings->refineStrain = m_pStrain->isChecked();
     if (m_pStore)
         WriteIndexWindowSettings(*m_pStore, *m_pSettings);
 }
@@ -141,6 +177,7 @@ bool CDlgRefine::Refine() {
     options.distance = m_pSettings->refineDistance;
     options.tilt = m_pSettings->refineTilt;
     options.shift = m_pSettings->refineShift;
+    options.strain = m_pSettings->refineStrain;
     options.matchRadiusMm = m_pSettings->matchRadiusMm;
     const CParameterSet params = *m_pParams;
     const PeakList peaks = *m_hooks.peaks();
@@ -172,6 +209,9 @@ void CDlgRefine::ShowResult() {
         m_pBefore->clear();
         m_pAfter->clear();
         m_pValues->setRowCount(0);
+        m_pStrainText->clear();
+        m_pStrainText->hide();
+        m_pCopyStrain->hide();
         return;
     }
     const RefineResult& r = *m_pResult;
@@ -188,6 +228,10 @@ void CDlgRefine::ShowResult() {
             m_pValues->setItem(static_cast<int>(i), static_cast<int>(c), item);
         }
     }
+    const QString strain = Q(StrainReportText(r));
+    m_pStrainText->setPlainText(strain);
+    m_pStrainText->setVisible(!strain.isEmpty());
+    m_pCopyStrain->setVisible(!strain.isEmpty());
 }
 
 bool CDlgRefine::CanApply() const {

@@ -1,7 +1,8 @@
 // "Refine": a modeless window that refines the pattern on show against the observed peaks by
-// least squares (the orientation always; the distance, the tilt and the shift when asked),
-// shows the RMS before and after and every value with its uncertainty, applies the values to
-// the control panel, and takes them back.
+// least squares (the orientation always; the cell's shape, the distance, the tilt and the shift
+// when asked), shows the RMS before and after and every value with its uncertainty (and with
+// the cell's shape the lattice parameters and the deviatoric strain, to be copied as text),
+// applies the values to the control panel, and takes them back.
 #pragma once
 
 #include <QDialog>
@@ -15,6 +16,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
@@ -25,11 +27,13 @@ class SettingsStore;
 struct RefineResult;
 
 // The values a refinement changes, as they were before it was applied: the orientation (the
-// planes and the rotations) and the detector.
+// planes and the rotations), the detector and the cell's shape.
 struct RefinedState {
     double H = 0, K = 0, L = 0, h = 0, k = 0, l = 0;
     double rot1 = 0, rot2 = 0, rot3 = 0;
     double D = 0, tilt = 0, shiftX = 0, shiftY = 0; // 0.1 mm, degrees
+    double b = 0, c = 0, alpha = 0, beta = 0, gamma = 0;
+    ReciprocalBasis recip;
 
     static RefinedState Of(const CParameterSet& p);
     void Restore(CParameterSet& p) const;
@@ -87,6 +91,9 @@ private:
     QCheckBox* m_pDistance = nullptr;
     QCheckBox* m_pTilt = nullptr;
     QCheckBox* m_pShift = nullptr;
+    QCheckBox* m_pStrain = nullptr;
+    QPlainTextEdit* m_pStrainText = nullptr;
+    QPushButton* m_pCopyStrain = nullptr;
     QLabel* m_pBefore = nullptr;
     QLabel* m_pAfter = nullptr;
     QTableWidget* m_pValues = nullptr;

@@ -212,6 +212,9 @@ void PaintLabels(Canvas& c, const PatternScene& scene, const LogicalRect& base) 
     glyphs.Draw(painter);
 }
 
+// The width of the pen of a grain's spot outlines, logical units.
+constexpr int kGrainPenWidth = 3;
+
 // The width of the pen of the peak rings, residual lines and crosses, logical units.
 constexpr int kPeakPenWidth = 5;
 // The cross of an unmatched peak reaches this share of the ring's radius from its centre.
@@ -355,6 +358,21 @@ void PaintPattern(QPainter& painter, const PatternScene& scene, const DeviceMapp
     for (auto it = spots.rbegin(); it != spots.rend(); ++it) {
         const int level = SpotLevel(it->intensity, p.m_Isat, gray);
         c.Fill(SpotRectAt(base, f.scale, it->x, it->y), SpotRgb(level, p.m_SpotColor));
+    }
+
+    // 6a. The spots of the grains found, each grain's outlines in its colour.
+    if (scene.grains) {
+        for (const GrainSpots& g : *scene.grains) {
+            c.SetPen(kGrainPenWidth, g.colour);
+            for (auto it = g.spots.rbegin(); it != g.spots.rend(); ++it) {
+                const LogicalRect r = SpotRectAt(base, f.scale, it->x, it->y);
+                const DeviceRect d = ToDevice(map, r);
+                if (QRect(d.x, d.y, d.width, d.height)
+                        .adjusted(-2, -2, 2, 2)
+                        .intersects(c.bounds()))
+                    c.Polyline(RectOutline(r));
+            }
+        }
     }
 
     // 6b. The found peaks, over the spots they are compared with.

@@ -49,6 +49,13 @@ struct PeakOverlay {
     int residualScale = 1; // the lines are drawn this many times as long as the residuals
 };
 
+// One grain's simulated spots drawn over the recorded image: each spot's outline in the grain's
+// colour.
+struct GrainSpots {
+    std::vector<CDot> spots;
+    Rgb colour{255, 64, 64};
+};
+
 // Everything one paint reads. The pointers are not owned; the parameter set and the spot list
 // are required, the rest may be null.
 struct PatternScene {
@@ -60,9 +67,10 @@ struct PatternScene {
     const MergeSlot* merge1 = nullptr;
     const MergeSlot* merge2 = nullptr;
     const QImage* backImage = nullptr;
-    double backWidth = 0.0, backHeight = 0.0; // 0.1 mm
-    const IndexFont* labelFont = nullptr;     // null: the system font
-    const PeakOverlay* peaks = nullptr;       // null: no peaks are drawn
+    double backWidth = 0.0, backHeight = 0.0;        // 0.1 mm
+    const IndexFont* labelFont = nullptr;            // null: the system font
+    const PeakOverlay* peaks = nullptr;              // null: no peaks are drawn
+    const std::vector<GrainSpots>* grains = nullptr; // null: no grains are drawn
 };
 
 // The mapping of `device` (its logical DPI) with the scroll area's top-left at `origin`.

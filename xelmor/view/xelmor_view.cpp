@@ -307,6 +307,8 @@ PatternScene CXelmorView::Scene() const {
     s.labelFont = m_pScreenFont ? &*m_pScreenFont : nullptr;
     if ((m_bShowPeaks || m_bShowResiduals) && !m_pDoc->Peaks().empty())
         s.peaks = &m_Overlay;
+    if (!m_Grains.empty())
+        s.grains = &m_Grains;
     return s;
 }
 
@@ -319,6 +321,15 @@ QRect CXelmorView::FilmOnScreen() const {
     const DeviceRect d = ToDevice(Mapping(), FilmRect(m_TotalWidth, m_TotalHeight));
     const QRect shown = QRect(d.x, d.y, d.width, d.height) & viewport()->rect();
     return QRect(viewport()->mapToGlobal(shown.topLeft()), shown.size());
+}
+
+void CXelmorView::SetGrainSpots(std::vector<std::vector<CDot>> grains) {
+    const IndexWindowSettings& look = IndexSettings();
+    m_Grains.clear();
+    for (std::size_t i = 0; i < grains.size(); ++i)
+        m_Grains.push_back(
+            {std::move(grains[i]), RgbOf(look.grainColors[i % look.grainColors.size()])});
+    viewport()->update();
 }
 
 void CXelmorView::paintEvent(QPaintEvent* event) {
@@ -336,6 +347,8 @@ void CXelmorView::paintEvent(QPaintEvent* event) {
     m_Overlay.residual = RgbOf(look.residualColor);
     m_Overlay.ringRadius = look.ringRadius;
     m_Overlay.residualScale = look.residualScale;
+    for (std::size_t i = 0; i < m_Grains.size(); ++i)
+        m_Grains[i].colour = RgbOf(look.grainColors[i % look.grainColors.size()]);
     PatternScene scene = Scene();
     scene.backImage = ShownBackImage();
     const DeviceMapping map = Mapping();

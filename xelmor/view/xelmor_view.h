@@ -62,6 +62,10 @@ public:
     // takes the peaks and the view shows them. False (after the message) when there is no
     // image, nothing was found, or the user cancelled.
     bool FindSpots();
+    // The simulated spots of the grains found, drawn over the recorded image in the grains'
+    // colours (none: nothing drawn).
+    void SetGrainSpots(std::vector<std::vector<CDot>> grains);
+    const std::vector<GrainSpots>& GrainSpotsShown() const { return m_Grains; }
     // The look of the recorded image: nothing for the image as decoded, or levels that draw its
     // grey values.
     void SetDisplayLevels(const std::optional<DisplayLevels>& levels);
@@ -155,6 +159,7 @@ private:
     QImage m_DisplayImage;                                // the grey values drawn with the levels
     std::shared_ptr<const xelmor::Frame> m_pDisplayFrame; // the frame m_DisplayImage was drawn from
     PeakOverlay m_Overlay;
+    std::vector<GrainSpots> m_Grains;
 };
 
 } // namespace xelmor
