@@ -187,12 +187,12 @@ TEST(XelmorScanGrains, EachImageSplitIntoItsGrainsWithTheirStrain) {
         const nlohmann::json& r = results.at(ImageName(i));
         ASSERT_FALSE(r.contains("failure")) << i << ": " << r["failure"];
         ASSERT_EQ(r["grains"].size(), 2u) << i;
-        // The first image is searched; each later one takes grain 1 (the silicon, whose peaks
-        // are the most) from the previous image's, with no search for it.
+        // The first image is searched; each later one takes both grains, the strained one too,
+        // from the previous image's, with no search.
         const char* by = i == 0 ? "search" : "previous";
         EXPECT_EQ(r["found_by"], by) << i;
-        EXPECT_EQ(r["grains"][0]["found_by"], by) << i;
-        EXPECT_EQ(r["grains"][0]["phase"], Data().c.user.m_strCrystalName) << i;
+        for (const auto& g : r["grains"])
+            EXPECT_EQ(g["found_by"], by) << i;
         EXPECT_EQ(r.contains("solutions"), i == 0) << i;
         EXPECT_EQ(r["previous"], i == 0 ? nlohmann::json(nullptr) : nlohmann::json(i - 1));
         if (i > 0) {

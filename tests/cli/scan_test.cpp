@@ -568,8 +568,8 @@ std::vector<BadCase> BadCases() {
          "--chunk: give I/N, the I-th of N slices (0 <= I < N), such as 0/4.\n"},
         {"jobs_zero", base + " --jobs 0", "--jobs: Enter an integer between 1 and 1024.\n"},
         {"refine_list", base + " --refine orient,size",
-         "--refine: 'size' cannot be refined; use orient, distance, tilt or shift, separated by "
-         "commas.\n"},
+         "--refine: 'size' cannot be refined; use orient, strain, distance, tilt or shift, "
+         "separated by commas.\n"},
         {"no_images", Quote(pattern) + " --image-width 160 --out " + Quote(::testing::TempDir()),
          "No images to index: name them, or a list of them as @LIST.\n"},
         {"missing_list", base + " @" + Quote(::testing::TempDir() + "/no_such_list.txt"),

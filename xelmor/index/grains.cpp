@@ -4,9 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include <Eigen/Dense>
+
 #include "xelmor/core/lut.h"
 #include "xelmor/index/apply.h"
 #include "xelmor/index/index_messages.h"
+#include "xelmor/index/strain.h"
 
 namespace xelmor {
 
@@ -78,6 +81,31 @@ int MissedStrongSpots(const CParameterSet& pattern, const IndexSolution& s, cons
         missed += seen ? 0 : 1;
     }
     return missed;
+}
+
+// The orientation of the reference cell (reciprocal basis `cell`) nearest to `orient`, which may
+// be that of a strained cell in any of its settings: the rotation of the polar decomposition of
+// orient B^-1, times B. Planes read off a strained basis would carry its distortion into the
+// reference cell's orientation.
+Mat3 ReferenceOrientation(const Mat3& orient, const ReciprocalBasis& cell) {
+    const Mat3 b = ReciprocalMatrix(cell);
+    const Mat3 m = Multiply(orient, Inverse3(b));
+    Eigen::Matrix3d e;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            e(r, c) = m[r][c];
+    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(e, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    Eigen::Matrix3d rotation = svd.matrixU() * svd.matrixV().transpose();
+    if (rotation.determinant() < 0) {
+        Eigen::Matrix3d u = svd.matrixU();
+        u.col(2) *= -1;
+        rotation = u * svd.matrixV().transpose();
+    }
+    Mat3 out{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out[r][c] = rotation(r, c);
+    return Multiply(out, b);
 }
 
 } // namespace
@@ -154,11 +182,12 @@ GrainsResult GrainIndexer::Index(const PeakList& peaks, const std::vector<GrainS
         if (!options_.refine || seed.phase < 0 || seed.phase >= static_cast<int>(phases_.size()) ||
             static_cast<int>(out.grains.size()) >= options_.grains)
             continue;
-        const std::optional<RowOrientation> planes = SurfaceAndHorizontalOf(seed.orient);
+        CParameterSet from = phases_[static_cast<std::size_t>(seed.phase)].pattern;
+        const std::optional<RowOrientation> planes =
+            SurfaceAndHorizontalOf(ReferenceOrientation(seed.orient, from.m_Recip));
         if (!planes)
             continue;
         takeLeft();
-        CParameterSet from = phases_[static_cast<std::size_t>(seed.phase)].pattern;
         SetDetector(from, detector);
         from.m_H = planes->H, from.m_K = planes->K, from.m_L = planes->L;
         from.m_h = planes->h, from.m_k = planes->k, from.m_l = planes->l;
