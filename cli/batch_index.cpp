@@ -10,6 +10,7 @@
 #include "structfile/cif_file.h"
 #include "structfile/struct_file.h"
 #include "structfile/text.h"
+#include "xelmor/core/prompts.h"
 #include "xelmor/index/apply.h"
 #include "xelmor/index/index_messages.h"
 
@@ -156,19 +157,63 @@ namespace {
 BatchIndexOutcome IndexGrainsOf(CParameterSet& p, const PeakList& peaks,
                                 const BatchIndexOptions& options, const SearchProgress& progress,
                                 const std::string& phaseName) {
-    BatchIndexOutcome out;
-    std::vector<Phase> phases = {{phaseName, p}};
-    if (auto failure = LoadPhases(p, options.phaseFiles, phases)) {
+    BatchGrains grains;
+    if (auto failure = PrepareGrains(p, options, phaseName, grains)) {
+        BatchIndexOutcome out;
         out.failure = failure;
         return out;
     }
+    return IndexGrainsWith(p, peaks, options, grains, {}, progress);
+}
+
+} // namespace
+
+std::optional<std::string> CheckGrainOptions(const std::optional<int>& grains,
+                                             const std::optional<int>& minMatched) {
+    if (grains && (*grains < 1 || *grains > kGrainsMax))
+        return "--grains: " + IntegerRangePrompt(1, kGrainsMax);
+    if (minMatched && (*minMatched < kMinMatchedMin || *minMatched > kMinMatchedMax))
+        return "--min-matched: " + IntegerRangePrompt(kMinMatchedMin, kMinMatchedMax);
+    return {};
+}
+
+void SetGrainOptions(BatchIndexOptions& options, const std::optional<int>& grains,
+                     const std::optional<int>& minMatched, const std::vector<std::string>& phases) {
+    options.grains = grains.has_value() || !phases.empty();
+    options.grainCount = grains.value_or(1);
+    if (minMatched) {
+        options.minMatched = *minMatched;
+        options.indexing.minMatched = *minMatched;
+    }
+    options.phaseFiles = phases;
+}
+
+std::optional<std::string> PrepareGrains(const CParameterSet& p, const BatchIndexOptions& options,
+                                         const std::string& phaseName, BatchGrains& grains) {
+    std::vector<Phase> phases = {{phaseName, p}};
+    if (auto failure = LoadPhases(p, options.phaseFiles, phases))
+        return failure;
     GrainOptions go;
     go.grains = options.grainCount;
     go.minMatched = options.minMatched;
     go.indexing = options.indexing;
     go.refine = options.refine;
     go.refinement = options.refinement;
-    GrainsResult r = IndexGrains(phases, peaks, go, progress);
+    grains.phaseNames.clear();
+    for (const Phase& phase : phases)
+        grains.phaseNames.push_back(phase.name);
+    grains.indexer.emplace(std::move(phases), go);
+    return {};
+}
+
+BatchIndexOutcome IndexGrainsWith(CParameterSet& p, const PeakList& peaks,
+                                  const BatchIndexOptions& options, const BatchGrains& grains,
+                                  const std::vector<GrainSeed>& seeds,
+                                  const SearchProgress& progress) {
+    BatchIndexOutcome out;
+    GrainsResult r = grains.indexer->Index(peaks, seeds, progress);
+    if (!r.seedMatched.empty())
+        out.previousMatched = r.seedMatched.front();
     if (r.grains.empty()) {
         out.failure = r.message
                           ? r.message->text
@@ -182,16 +227,16 @@ BatchIndexOutcome IndexGrainsOf(CParameterSet& p, const PeakList& peaks,
             out.notes.push_back("Grain " + std::to_string(i + 1) +
                                 " is not refined: " + r.grains[i].refineMessage->text);
     // The pattern, and every output of it, is the first grain's.
-    p = r.grains.front().pattern;
-    out.indexed = r.grains.front().indexed;
-    out.refined = r.grains.front().refined;
-    for (const Phase& phase : phases)
-        out.phaseNames.push_back(phase.name);
+    const Grain& first = r.grains.front();
+    p = first.pattern;
+    out.fromPrevious = first.seed >= 0;
+    if (first.seed < 0)
+        out.indexed = first.indexed;
+    out.refined = first.refined;
+    out.phaseNames = grains.phaseNames;
     out.grains = std::move(r);
     return out;
 }
-
-} // namespace
 
 BatchIndexOutcome IndexAndRefine(CParameterSet& p, const PeakList& peaks,
                                  const BatchIndexOptions& options, const SearchProgress& progress,

@@ -54,6 +54,41 @@ struct BatchIndexOutcome {
 // which the search itself may stop early.
 inline constexpr double kPreviousAcceptShare = 0.5;
 
+// Bounds of --grains and --min-matched.
+inline constexpr int kGrainsMax = 50;
+inline constexpr int kMinMatchedMin = 3, kMinMatchedMax = 10000;
+
+// The checks of --grains and --min-matched as given (nothing when not given): a failure is the
+// message naming the option.
+std::optional<std::string> CheckGrainOptions(const std::optional<int>& grains,
+                                             const std::optional<int>& minMatched);
+
+// Sets the grain options as given into `options`: grains are indexed when --grains or a --phase
+// is given.
+void SetGrainOptions(BatchIndexOptions& options, const std::optional<int>& grains,
+                     const std::optional<int>& minMatched, const std::vector<std::string>& phases);
+
+// The phases of a run (the pattern's crystal first, then the --phase files) and their indexer,
+// made once and shared by every indexing of the run (its tables are read only).
+struct BatchGrains {
+    std::vector<std::string> phaseNames;
+    std::optional<GrainIndexer> indexer;
+};
+
+// Loads the further phases and makes their indexer for the pattern `p` and the options;
+// `phaseName` names the pattern's crystal. A failure is LoadPhases' message.
+std::optional<std::string> PrepareGrains(const CParameterSet& p, const BatchIndexOptions& options,
+                                         const std::string& phaseName, BatchGrains& grains);
+
+// Indexes the grains of the peaks with a prepared indexer, trying the seeds first (see
+// GrainIndexer::Index), and sets the first grain's pattern into `p`. The outcome's
+// previousMatched is the first seed's refinement's matched count, and fromPrevious says that the
+// first grain came from a seed.
+BatchIndexOutcome IndexGrainsWith(CParameterSet& p, const PeakList& peaks,
+                                  const BatchIndexOptions& options, const BatchGrains& grains,
+                                  const std::vector<GrainSeed>& seeds = {},
+                                  const SearchProgress& progress = {});
+
 // Reads the further phases' crystal files (.struct or .cif) into phases of the pattern `p`,
 // each named by its file name. A failure is the reader's message naming the file.
 std::optional<std::string> LoadPhases(const CParameterSet& p, const std::vector<std::string>& files,

@@ -1,5 +1,7 @@
 #include "cli/scan_image.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "xelmor/core/simulation.h"
@@ -14,6 +16,39 @@ ScanImageResult Failed(Json json, std::string why) {
     r.json = std::move(json);
     r.failure = std::move(why);
     return r;
+}
+
+std::optional<Mat3> MatrixOf(const Json& j) {
+    if (!j.is_array() || j.size() != 3)
+        return std::nullopt;
+    Mat3 m{};
+    for (std::size_t r = 0; r < 3; ++r) {
+        const Json& row = j[r];
+        if (!row.is_array() || row.size() != 3)
+            return std::nullopt;
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (!row[c].is_number())
+                return std::nullopt;
+            m[r][c] = row[c].get<double>();
+        }
+    }
+    return m;
+}
+
+// The grains of the previous image as seeds: each is taken when it matches at least the share
+// of what it matched there. Without them (the pattern's own orientation, or an image indexed
+// without grains) the orientation is grain 1's, taken when it matches the share of the peaks
+// its part of them would be.
+std::vector<GrainSeed> SeedsOf(const ScanSetup& setup, const ScanOrientation& previous,
+                               std::size_t peaks) {
+    auto share = [&](double n) { return static_cast<int>(std::ceil(setup.acceptShare * n)); };
+    std::vector<GrainSeed> seeds = previous.grains;
+    for (GrainSeed& s : seeds)
+        s.minMatched = share(s.minMatched);
+    if (seeds.empty())
+        seeds.push_back(
+            {0, previous.orient, share(static_cast<double>(peaks) / setup.indexing.grainCount)});
+    return seeds;
 }
 
 } // namespace
@@ -39,19 +74,23 @@ ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanFrameReader& re
 
     CParameterSet p = setup.pattern;
     const bool tryPrevious = setup.shortcut && previous.has_value();
-    BatchIndexOutcome outcome =
-        tryPrevious
-            ? IndexAndRefineFrom(p, peaks, setup.indexing, previous->orient, setup.acceptShare)
-            : IndexAndRefine(p, peaks, setup.indexing);
+    BatchIndexOutcome outcome;
+    if (setup.grains)
+        outcome = IndexGrainsWith(p, peaks, setup.indexing, *setup.grains,
+                                  tryPrevious ? SeedsOf(setup, *previous, peaks.size())
+                                              : std::vector<GrainSeed>{});
+    else if (tryPrevious)
+        outcome = IndexAndRefineFrom(p, peaks, setup.indexing, previous->orient, setup.acceptShare);
+    else
+        outcome = IndexAndRefine(p, peaks, setup.indexing);
     if (outcome.failure)
         return Failed(std::move(json), *outcome.failure);
 
     // The spot list and every value written are those of the final orientation.
     SimulationResult run;
     RunSimulation(p, run);
-    json["found_by"] = !outcome.fromPrevious ? "search"
-                       : previous->index < 0 ? "pattern"
-                                             : "previous";
+    const char* fromPrevious = tryPrevious && previous->index < 0 ? "pattern" : "previous";
+    json["found_by"] = outcome.fromPrevious ? fromPrevious : "search";
     json["previous"] = tryPrevious && previous->index >= 0 ? Json(previous->index) : Json(nullptr);
     json["previous_matched"] =
         outcome.previousMatched >= 0 ? Json(outcome.previousMatched) : Json(nullptr);
@@ -62,6 +101,14 @@ ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanFrameReader& re
     AddIndexJson(json, outcome);
 
     ScanImageResult r;
+    if (outcome.grains) {
+        Json& grains = json["grains"];
+        for (std::size_t i = 0; i < outcome.grains->grains.size(); ++i) {
+            const Grain& g = outcome.grains->grains[i];
+            grains[i]["found_by"] = g.seed >= 0 ? fromPrevious : "search";
+            r.grains.push_back({g.phase, g.orient, g.matched});
+        }
+    }
     r.orient = OrientationOfResult(json);
     r.json = std::move(json);
     return r;
@@ -71,20 +118,34 @@ std::optional<Mat3> OrientationOfResult(const Json& result) {
     if (!result.is_object() || result.contains("failure"))
         return std::nullopt;
     const auto it = result.find("orient");
-    if (it == result.end() || !it->is_array() || it->size() != 3)
+    if (it == result.end())
         return std::nullopt;
-    Mat3 m{};
-    for (std::size_t r = 0; r < 3; ++r) {
-        const Json& row = (*it)[r];
-        if (!row.is_array() || row.size() != 3)
-            return std::nullopt;
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (!row[c].is_number())
-                return std::nullopt;
-            m[r][c] = row[c].get<double>();
-        }
+    return MatrixOf(*it);
+}
+
+std::vector<GrainSeed> GrainSeedsOfResult(const Json& result,
+                                          const std::vector<std::string>& phaseNames) {
+    std::vector<GrainSeed> seeds;
+    if (!OrientationOfResult(result))
+        return seeds;
+    const auto grains = result.find("grains");
+    if (grains == result.end() || !grains->is_array())
+        return seeds;
+    for (const Json& g : *grains) {
+        if (!g.is_object())
+            continue;
+        const auto phase = g.find("phase"), orient = g.find("orient"), matched = g.find("matched");
+        if (phase == g.end() || !phase->is_string() || orient == g.end() || matched == g.end() ||
+            !matched->is_number_integer())
+            continue;
+        const auto name =
+            std::find(phaseNames.begin(), phaseNames.end(), phase->get<std::string>());
+        const std::optional<Mat3> m = MatrixOf(*orient);
+        if (name == phaseNames.end() || !m)
+            continue;
+        seeds.push_back({static_cast<int>(name - phaseNames.begin()), *m, matched->get<int>()});
     }
-    return m;
+    return seeds;
 }
 
 } // namespace xelmor

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/batch_index.h"
 #include "cli/json_writer.h"
@@ -35,6 +37,9 @@ struct ScanSetup {
     bool shortcut = true;       // try the neighbour's orientation before a search
     double acceptShare = kPreviousAcceptShare;
     ScanReaderMaker reader;
+    // With grains or phases (indexing.grains): the phases and their indexer, made once for the
+    // whole run and shared by its threads.
+    std::shared_ptr<const BatchGrains> grains;
 };
 
 // The orientation an image hands on to the next one of its chain, and where it came from: the
@@ -42,12 +47,16 @@ struct ScanSetup {
 struct ScanOrientation {
     Mat3 orient{};
     int index = -1;
+    // With grains: each grain of that image (its phase, orientation, and in `minMatched` the
+    // peaks it matched), tried first in order.
+    std::vector<GrainSeed> grains;
 };
 
 struct ScanImageResult {
     Json json;                          // the content of the result file
     std::optional<std::string> failure; // why the image has no orientation
     std::optional<Mat3> orient;         // the final orientation, when indexed
+    std::vector<GrainSeed> grains;      // with grains, as handed on (see ScanOrientation)
 };
 
 // Reads (with `read`), spot-searches, indexes and refines one image. With `previous` (and the
@@ -59,9 +68,18 @@ struct ScanImageResult {
 // first, null for the pattern's own), "previous_matched" (the peaks that try matched, null when
 // none was tried or its refinement refused), and the batch simulator's fields: the pattern of
 // the final orientation, "peaks", "solutions" (after a search) and "refined".
+// With grains, each of the previous image's grains is tried first (the pattern's own orientation
+// as phase 1 when there is none) and taken when its refinement matches at least the setup's share
+// of the peaks that grain matched there; the search runs for the grains still sought. The JSON
+// then adds "grains", each with "found_by" too, and the top-level fields are grain 1's.
 ScanImageResult IndexScanImage(const ScanSetup& setup, const ScanFrameReader& read,
                                const ScanEntry& entry,
                                const std::optional<ScanOrientation>& previous);
+
+// The grains of an indexed result as seeds (see ScanOrientation), their phases found by name
+// among `phaseNames`; grains of other phases, or malformed, are left out.
+std::vector<GrainSeed> GrainSeedsOfResult(const Json& result,
+                                          const std::vector<std::string>& phaseNames);
 
 // The orientation matrix of an indexed result (exactly the numbers written), nothing for a
 // failed or malformed one.

@@ -91,7 +91,8 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
                           setup.pattern.m_L, setup.pattern.m_h, setup.pattern.m_k,
                           setup.pattern.m_l, setup.pattern.m_RotCrystSeq, setup.pattern.m_Rot1,
                           setup.pattern.m_Rot2, setup.pattern.m_Rot3),
-        -1};
+        -1,
+        {}};
 
     auto done = [&](const ScanEntry& entry, bool skipped, const std::optional<std::string>& why) {
         std::lock_guard<std::mutex> lock(mutex);
@@ -112,7 +113,10 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
                     const std::optional<std::string> failure = FailureOf(*old);
                     if (!(failure && options.retryFailed)) {
                         if (const std::optional<Mat3> orient = OrientationOfResult(*old))
-                            previous = ScanOrientation{*orient, entry.index};
+                            previous = ScanOrientation{
+                                *orient, entry.index,
+                                setup.grains ? GrainSeedsOfResult(*old, setup.grains->phaseNames)
+                                             : std::vector<GrainSeed>{}};
                         done(entry, true, failure);
                         continue;
                     }
@@ -128,7 +132,7 @@ ScanRunSummary RunScan(const ScanSetup& setup, const std::vector<ScanEntry>& lis
                     return;
                 }
                 if (result.orient)
-                    previous = ScanOrientation{*result.orient, entry.index};
+                    previous = ScanOrientation{*result.orient, entry.index, result.grains};
                 done(entry, false, result.failure);
             }
         }

@@ -1,12 +1,14 @@
 #include "cli/scan_summary.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "cli/json_writer.h"
@@ -23,13 +25,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The six independent components of a symmetric tensor, in the order of the table's columns.
+constexpr std::array<std::pair<int, int>, 6> kStrainComponents = {
+    {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}}};
+constexpr std::array<const char*, 6> kStrainNames = {"xx", "yy", "zz", "yz", "xz", "xy"};
+
+// One grain of a result (the result itself when it lists none).
+struct GrainRow {
+    int grain = 1;
+    std::string phase;
+    std::string foundBy;
+    std::optional<Mat3> orient;
+    std::optional<double> matched, rms;
+    std::optional<Mat3> strain, strainSigma; // lab frame, 1e-3
+};
+
 struct Row {
     int index = 0;
     std::string image;
     std::optional<std::string> failure;
-    std::string foundBy;
-    std::optional<Mat3> orient;
-    std::optional<double> matched, peaks, rms;
+    std::optional<double> peaks;
+    std::vector<GrainRow> grains; // one, or the result's "grains" in order
+    bool grainList = false;       // the result lists its grains or its strain
 };
 
 std::string Number(double v) {
@@ -61,6 +78,25 @@ std::optional<double> NumberAt(const Json& j, const char* key) {
     return it->get<double>();
 }
 
+std::optional<Mat3> MatrixAt(const Json& j, const char* key) {
+    const auto it = j.find(key);
+    if (it == j.end())
+        return std::nullopt;
+    return OrientationOfResult(Json{{"orient", *it}});
+}
+
+// The refinement's figures and the lab-frame strain of a result or of one of its grains.
+void ReadRefined(const Json& j, GrainRow& row) {
+    if (const auto refined = j.find("refined"); refined != j.end() && refined->is_object()) {
+        row.matched = NumberAt(*refined, "matched");
+        row.rms = NumberAt(*refined, "rms_after_mm");
+    }
+    if (const auto strain = j.find("strain"); strain != j.end() && strain->is_object()) {
+        row.strain = MatrixAt(*strain, "lab");
+        row.strainSigma = MatrixAt(*strain, "lab_sigma");
+    }
+}
+
 // The summary needs neither the spots nor the solutions: they are dropped while parsing.
 std::optional<Row> ReadRow(const fs::path& file) {
     std::string bytes;
@@ -83,17 +119,44 @@ std::optional<Row> ReadRow(const fs::path& file) {
         row.failure = failure->is_string() ? failure->get<std::string>() : "failed";
         return row;
     }
-    row.orient = OrientationOfResult(j);
-    if (!row.orient)
+    GrainRow top;
+    top.orient = OrientationOfResult(j);
+    if (!top.orient)
         return std::nullopt;
     if (const auto by = j.find("found_by"); by != j.end() && by->is_string())
-        row.foundBy = by->get<std::string>();
+        top.foundBy = by->get<std::string>();
     if (const auto peaks = j.find("peaks"); peaks != j.end() && peaks->is_array())
         row.peaks = static_cast<double>(peaks->size());
-    if (const auto refined = j.find("refined"); refined != j.end() && refined->is_object()) {
-        row.matched = NumberAt(*refined, "matched");
-        row.rms = NumberAt(*refined, "rms_after_mm");
+    ReadRefined(j, top);
+    const auto grains = j.find("grains");
+    if (grains == j.end() || !grains->is_array() || grains->empty()) {
+        row.grainList = top.strain.has_value();
+        row.grains.push_back(std::move(top));
+        return row;
     }
+    row.grainList = true;
+    for (const Json& g : *grains) {
+        GrainRow gr;
+        if (!g.is_object())
+            continue;
+        gr.grain = static_cast<int>(row.grains.size()) + 1;
+        if (const auto n = g.find("grain"); n != g.end() && n->is_number_integer())
+            gr.grain = n->get<int>();
+        if (const auto phase = g.find("phase"); phase != g.end() && phase->is_string())
+            gr.phase = phase->get<std::string>();
+        if (const auto by = g.find("found_by"); by != g.end() && by->is_string())
+            gr.foundBy = by->get<std::string>();
+        if (const auto orient = g.find("orient"); orient != g.end())
+            gr.orient = OrientationOfResult(Json{{"orient", *orient}});
+        if (!gr.orient)
+            continue;
+        ReadRefined(g, gr);
+        if (!gr.matched) // a grain left unrefined
+            gr.matched = NumberAt(g, "matched"), gr.rms = NumberAt(g, "rms_mm");
+        row.grains.push_back(std::move(gr));
+    }
+    if (row.grains.empty())
+        row.grains.push_back(std::move(top));
     return row;
 }
 
@@ -176,39 +239,71 @@ ScanSummaryWrite WriteScanSummary(const std::string& dir, bool onlyIfNotFewer) {
         return a.index != b.index ? a.index < b.index : a.image < b.image;
     });
 
+    // Results with grains or strain add a row a grain and the strain's columns.
+    const bool grainColumns =
+        std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.grainList; });
     std::string table = "index,image,matched,peaks,rms_mm";
     for (int r = 1; r <= 3; ++r)
         for (int c = 1; c <= 3; ++c)
             table += ",orient_" + std::to_string(r) + std::to_string(c);
-    table += ",rot1,rot2,rot3,misorientation_deg,found_by,failure\r\n";
+    table += ",rot1,rot2,rot3,misorientation_deg,found_by,failure";
+    if (grainColumns) {
+        table += ",grain,phase";
+        for (const char* n : kStrainNames)
+            table += std::string(",strain_") + n;
+        for (const char* n : kStrainNames)
+            table += std::string(",strain_") + n + "_sigma";
+    }
+    table += "\r\n";
+    const std::string emptyGrain = grainColumns ? std::string(14, ',') : std::string();
     std::optional<Mat3> first;
     for (const Row& row : rows) {
-        table += std::to_string(row.index) + "," + Field(row.image) + ",";
-        if (!row.orient) {
-            table += std::string(17, ',') + Field(*row.failure) + "\r\n";
+        if (row.failure) {
+            table += std::to_string(row.index) + "," + Field(row.image) + "," +
+                     std::string(17, ',') + Field(*row.failure) + emptyGrain + "\r\n";
             continue;
         }
         ++out.indexed;
-        if (!first)
-            first = row.orient;
-        const Mat3& m = *row.orient;
-        table += Number(row.matched) + "," + Number(row.peaks) + "," + Number(row.rms);
-        for (const auto& line : m)
-            for (double v : line)
-                table += "," + Number(v);
-        const Mat3 rotation = Multiply(NearestEquivalent(m, start, rotations), unrotatedInverse);
-        const Vec3 angles =
-            SequenceAngles(p.m_RotCrystSeq, rotation, {p.m_Rot1, p.m_Rot2, p.m_Rot3});
-        for (double a : angles)
-            table += "," + Number(a);
-        table += "," + Number(MisorientationDeg(m, *first, rotations)) + "," + Field(row.foundBy) +
-                 ",\r\n";
+        for (const GrainRow& g : row.grains) {
+            // The angles and the misorientation are of the pattern's crystal: a grain of
+            // another phase leaves them empty.
+            const bool own = g.phase.empty() || g.phase == p.m_strCrystalName;
+            if (own && !first)
+                first = g.orient;
+            const Mat3& m = *g.orient;
+            table += std::to_string(row.index) + "," + Field(row.image) + ",";
+            table += Number(g.matched) + "," + Number(row.peaks) + "," + Number(g.rms);
+            for (const auto& line : m)
+                for (double v : line)
+                    table += "," + Number(v);
+            if (own) {
+                const Mat3 rotation =
+                    Multiply(NearestEquivalent(m, start, rotations), unrotatedInverse);
+                const Vec3 angles =
+                    SequenceAngles(p.m_RotCrystSeq, rotation, {p.m_Rot1, p.m_Rot2, p.m_Rot3});
+                for (double a : angles)
+                    table += "," + Number(a);
+                table += "," + Number(MisorientationDeg(m, *first, rotations));
+            } else {
+                table += ",,,,";
+            }
+            table += "," + Field(g.foundBy) + ",";
+            if (grainColumns) {
+                table += "," + std::to_string(g.grain) + "," +
+                         Field(g.phase.empty() ? p.m_strCrystalName : g.phase);
+                for (const std::optional<Mat3>* t : {&g.strain, &g.strainSigma})
+                    for (const auto& [r, c] : kStrainComponents)
+                        table += "," + (*t ? Number((**t)[r][c]) : std::string());
+            }
+            table += "\r\n";
+        }
     }
     out.rows = static_cast<int>(rows.size());
 
     const fs::path target = folder / kScanSummaryFile;
     FolderLock lock(folder / ".orientations.lock");
-    if (onlyIfNotFewer && RowsOf(target) > out.rows)
+    const int lines = static_cast<int>(std::count(table.begin(), table.end(), '\n')) - 1;
+    if (onlyIfNotFewer && RowsOf(target) > lines)
         return out;
     if (auto message = SaveFile(target.string(), table)) {
         out.failure = message->text;

@@ -25,7 +25,12 @@ struct ScanSummaryWrite {
 // surface and horizontal planes of <dir>/scan.ptn, of the symmetric equivalent nearest to that
 // pattern's own orientation, so that neighbouring points of one grain read alike),
 // misorientation_deg (to the first indexed image, the smallest over the crystal's rotations),
-// found_by, failure (the numbers empty). With `onlyIfNotFewer` (several runs end at about the
+// found_by, failure (the numbers empty). Results with grains (or a refined strain) make one
+// row a grain, in their order, with the grain's own figures and orientation (the angles and the
+// misorientation only for grains of the pattern's crystal, to its first such orientation), and
+// add the columns grain, phase, strain_xx, strain_yy, strain_zz, strain_yz, strain_xz,
+// strain_xy (the lab-frame deviatoric strain, 1e-3; empty when it was not refined) and the same
+// with _sigma (their standard uncertainties). With `onlyIfNotFewer` (several runs end at about the
 // same time) a table that already lists more results is kept: the last run to finish leaves the
 // whole one. The table is written whole (temporary file and rename) under a lock on the folder.
 ScanSummaryWrite WriteScanSummary(const std::string& dir, bool onlyIfNotFewer = false);

@@ -55,6 +55,9 @@ struct Options {
     std::optional<int> indexPeaks, jobs;
     std::optional<double> matchMm;
     bool retryFailed = false, alwaysSearch = false;
+    // Several grains and phases: grains sought, peaks a grain explains at least, further crystals.
+    std::optional<int> grains, minMatched;
+    std::vector<std::string> phases;
 };
 
 using Failure = std::optional<std::string>;
@@ -99,6 +102,9 @@ Failure CheckOptions(const Options& o, BatchIndexOptions& b, ScanChunk& chunk) {
         b.indexing.matchRadiusMm = *o.matchMm;
         b.refinement.matchRadiusMm = *o.matchMm;
     }
+    if (Failure f = CheckGrainOptions(o.grains, o.minMatched))
+        return f;
+    SetGrainOptions(b, o.grains, o.minMatched, o.phases);
     if (!o.chunk.empty()) {
         if (Failure f = ParseChunk(o.chunk, chunk))
             return f;
@@ -112,16 +118,26 @@ Failure CheckOptions(const Options& o, BatchIndexOptions& b, ScanChunk& chunk) {
 // use the same, or its results would mix with the old ones.
 std::string SettingsText(const Options& o, const BatchIndexOptions& b) {
     std::string refine = "orient";
+    if (b.refinement.strain)
+        refine += ",strain";
     if (b.refinement.distance)
         refine += ",distance";
     if (b.refinement.tilt)
         refine += ",tilt";
     if (b.refinement.shift)
         refine += ",shift";
-    return "image-width " + ExactText(*o.imageWidth) + "\r\nrefine " + refine + "\r\nindex-peaks " +
-           std::to_string(b.indexing.indexPeaks) + "\r\nmatch-mm " +
-           ExactText(b.indexing.matchRadiusMm) + "\r\n" +
-           (o.alwaysSearch ? "always-search\r\n" : "");
+    std::string text = "image-width " + ExactText(*o.imageWidth) + "\r\nrefine " + refine +
+                       "\r\nindex-peaks " + std::to_string(b.indexing.indexPeaks) +
+                       "\r\nmatch-mm " + ExactText(b.indexing.matchRadiusMm) + "\r\n" +
+                       (o.alwaysSearch ? "always-search\r\n" : "");
+    // The grain options only when given, so that a folder of a scan without them keeps its text.
+    if (o.grains)
+        text += "grains " + std::to_string(*o.grains) + "\r\n";
+    if (o.minMatched)
+        text += "min-matched " + std::to_string(*o.minMatched) + "\r\n";
+    for (const std::string& phase : o.phases)
+        text += "phase " + phase + "\r\n";
+    return text;
 }
 
 // The folder keeps the pattern document and the settings of its results; a folder with those
@@ -253,6 +269,16 @@ int Scan(const Options& o, const std::string& programDir) {
             std::cerr << m.text << '\n';
         return kCannotRun;
     }
+    // The phases are read and their tables made once, before anything is written.
+    std::shared_ptr<BatchGrains> grains;
+    if (indexing.grains) {
+        grains = std::make_shared<BatchGrains>();
+        if (Failure f =
+                PrepareGrains(setup.pattern, indexing, setup.pattern.m_strCrystalName, *grains)) {
+            std::cerr << *f << '\n';
+            return kCannotRun;
+        }
+    }
     if (Failure f = PrepareFolder(o.out, patternBytes, SettingsText(o, indexing))) {
         std::cerr << *f << '\n';
         return kCannotRun;
@@ -261,6 +287,7 @@ int Scan(const Options& o, const std::string& programDir) {
     setup.placement = {*o.imageWidth, run.runShiftX / 10, run.runShiftY / 10};
     setup.indexing = indexing;
     setup.shortcut = !o.alwaysSearch;
+    setup.grains = grains;
     // Qt's image readers load their plugins on first use; decoding one picture at a time keeps
     // that out of the threads' way and costs little beside the indexing. Detector files are
     // read by each thread on its own, a stack kept open from one frame to the next.
@@ -320,9 +347,23 @@ int Run(int argc, char** argv) {
         app.add_option("--out", o.out, "folder of the results: DIR/<image>.json, one an image")
             ->option_text("DIR");
     app.add_option("--refine", o.refine,
-                   "refine besides the orientation any of distance, tilt, shift (each image on "
-                   "its own)")
-        ->option_text("orient,distance,tilt,shift");
+                   "refine besides the orientation any of strain (the cell's shape, a held), "
+                   "distance, tilt, shift (each image on its own)")
+        ->option_text("orient,strain,distance,tilt,shift");
+    app.add_option("--grains", o.grains,
+                   "index up to K grains an image: the best is refined, its peaks set aside, and "
+                   "the rest indexed again (default 1); one row a grain in the summary")
+        ->option_text("K");
+    app.add_option("--min-matched", o.minMatched,
+                   "a grain (a solution) explains at least this many peaks (default 8 with "
+                   "grains, 6 without)")
+        ->option_text("M");
+    app.add_option("--phase", o.phases,
+                   "a further crystal that may be in the beam (*.struct or *.cif; repeatable); "
+                   "each grain takes the crystal that explains it best")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->option_text("FILE");
     app.add_option("--index-peaks", o.indexPeaks,
                    "the strongest peaks whose pairs a search tries (default 12)")
         ->option_text("N");

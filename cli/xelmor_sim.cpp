@@ -55,8 +55,6 @@ constexpr int kBadPeakInput = 2;
 constexpr int kIndexPeaksMin = 2, kIndexPeaksMax = 200;
 constexpr double kMatchMmMin = 0.001, kMatchMmMax = 100;
 constexpr int kSolutionsMax = 1000;
-constexpr int kGrainsMax = 50;
-constexpr int kMinMatchedMin = 3, kMinMatchedMax = 10000;
 
 struct Options {
     std::string pattern; // the pattern form: a document replaces every option below
@@ -325,10 +323,8 @@ Failure CheckPeakOptions(const Options& o) {
         if (Failure f = CheckRange("--match-mm", *o.matchMm, kMatchMmMin, kMatchMmMax))
             return f;
     }
-    if (o.grains && (*o.grains < 1 || *o.grains > kGrainsMax))
-        return "--grains: " + IntegerRangePrompt(1, kGrainsMax);
-    if (o.minMatched && (*o.minMatched < kMinMatchedMin || *o.minMatched > kMinMatchedMax))
-        return "--min-matched: " + IntegerRangePrompt(kMinMatchedMin, kMinMatchedMax);
+    if (Failure f = CheckGrainOptions(o.grains, o.minMatched))
+        return f;
     if (o.index) {
         if (o.tolerance) {
             if (Failure f = CheckRange("--tolerance", *o.tolerance, 0.001, 10))
@@ -368,13 +364,7 @@ BatchIndexOptions IndexOptionsOf(const Options& o) {
         b.indexing.limits = {o.limits[0], o.limits[1], o.limits[2]};
     if (b.refine)
         ParseRefineList(o.refine, b.refinement);
-    b.grains = o.grains.has_value() || !o.phases.empty();
-    b.grainCount = o.grains.value_or(1);
-    if (o.minMatched) {
-        b.minMatched = *o.minMatched;
-        b.indexing.minMatched = *o.minMatched;
-    }
-    b.phaseFiles = o.phases;
+    SetGrainOptions(b, o.grains, o.minMatched, o.phases);
     return b;
 }
 

@@ -1,7 +1,8 @@
 // Several grains and phases in one pattern: two grains of one crystal are both found, a copper
 // grain on a silicon substrate is told from it by the reflections one has and the other lacks
 // (and its strain recovered), two phases of one lattice type are reported tied, a grain's peaks
-// are its own, and a grain seen again through the crystal's symmetry stays one grain.
+// are its own, a grain seen again through the crystal's symmetry stays one grain, and grains
+// are taken from seeds (a neighbouring image's) when these fit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +128,59 @@ TEST(Grains, ACopperGrainOnSiliconIsToldFromTheSubstrate) {
                 EXPECT_NEAR(s.lab[a][b], g.phase == 1 ? 1e3 * truth[a][b] : 0, 0.2) << a << b;
     }
     EXPECT_GT(Largest(truth), 1.5e-3);
+}
+
+// Seeds tried before the search: the grains' own orientations (copper's as its strained
+// refinement reports it) are taken with their strain and no search; a seed of a grain not in the
+// beam is refused and the search finds the grain; a seed given twice makes one grain.
+TEST(Grains, SeedsAreTakenWhenTheyFitAndRefusedWhenNot) {
+    const GrainsCase c = TwoGrainCase("copper-on-silicon", kData);
+    const GrainIndexer indexer(Phases(c), WithStrain(2));
+    const GrainsResult searched = indexer.Index(c.peaks);
+    ASSERT_EQ(searched.grains.size(), 2u);
+    const Grain& si = searched.grains[0];
+    const Grain& cu = searched.grains[1];
+    ASSERT_EQ(si.phase, 0);
+    ASSERT_EQ(cu.phase, 1);
+    // An orientation of no grain here: copper turned far from its own.
+    const Mat3 away = Multiply(GoniometerRotation(0, 25, -30, 40), cu.orient);
+    const GrainSeed siSeed{0, si.orient, si.matched / 2}, cuSeed{1, cu.orient, cu.matched / 2};
+    const struct {
+        const char* name;
+        std::vector<GrainSeed> seeds;
+        std::vector<int> seedOf; // of each grain found, in order: its seed or -1
+    } cases[] = {
+        {"both", {siSeed, cuSeed}, {0, 1}},
+        {"copper first", {cuSeed, siSeed}, {0, 1}},
+        {"one not in the beam", {siSeed, {1, away, cu.matched / 2}}, {0, -1}},
+        {"one twice", {siSeed, siSeed}, {0, -1}},
+    };
+    for (const auto& k : cases) {
+        const GrainsResult r = indexer.Index(c.peaks, k.seeds);
+        ASSERT_FALSE(r.message) << k.name << ": " << r.message->text;
+        ASSERT_EQ(r.grains.size(), 2u) << k.name;
+        ASSERT_EQ(r.seedMatched.size(), k.seeds.size()) << k.name;
+        // A peak belongs to one grain. (A strained grain taken from its seed claims a few of its
+        // peaks fewer than the search's, so the search's share is not asked of it.)
+        std::vector<int> claims(c.peaks.size(), 0);
+        for (const Grain& g : r.grains)
+            for (int i : g.peaks)
+                EXPECT_EQ(++claims[static_cast<std::size_t>(i)], 1) << k.name;
+        for (std::size_t i = 0; i < 2; ++i) {
+            const Grain& g = r.grains[i];
+            EXPECT_EQ(g.seed, k.seedOf[i]) << k.name << " " << i;
+            EXPECT_EQ(g.indexed.solutions.empty(), g.seed >= 0) << k.name << " " << i;
+            // Each grain has the same phase and strain, however it was found.
+            const Grain& same = g.phase == 0 ? si : cu;
+            ASSERT_TRUE(g.refined && g.refined->strain) << k.name;
+            EXPECT_NEAR(Largest(g.refined->strain->lab), Largest(same.refined->strain->lab), 0.1)
+                << k.name << " " << i;
+            if (g.seed >= 0) {
+                EXPECT_EQ(g.phase, k.seeds[static_cast<std::size_t>(g.seed)].phase) << k.name;
+                EXPECT_EQ(r.seedMatched[static_cast<std::size_t>(g.seed)], g.matched) << k.name;
+            }
+        }
+    }
 }
 
 // Silicon and gallium arsenide share a lattice type: a grain of either is explained as well by

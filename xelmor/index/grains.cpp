@@ -4,8 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include <Eigen/Dense>
+
+#include "xelmor/core/lut.h"
 #include "xelmor/index/apply.h"
 #include "xelmor/index/index_messages.h"
+#include "xelmor/index/strain.h"
 
 namespace xelmor {
 
@@ -17,6 +21,11 @@ const double kDegToRad = std::acos(-1.0) / 180.0;
 // most of them and the search of each grain ends only by its patience: a few pairs, as further
 // pairs rarely find a grain better than the one found and the next round indexes the rest.
 constexpr int kGrainPatiencePairs = 3;
+
+// A seed's refinement that matches enough peaks but fits them this loosely (its RMS distance
+// against the match radius) has paired spots and peaks that do not belong together: a grain that
+// turned too far for the refinement to follow, or one no longer in the beam. The search finds it.
+constexpr double kSeedRmsShare = 0.2;
 
 // The detector as the parameter set holds it (0.1 mm, degrees).
 struct Detector {
@@ -74,6 +83,31 @@ int MissedStrongSpots(const CParameterSet& pattern, const IndexSolution& s, cons
     return missed;
 }
 
+// The orientation of the reference cell (reciprocal basis `cell`) nearest to `orient`, which may
+// be that of a strained cell in any of its settings: the rotation of the polar decomposition of
+// orient B^-1, times B. Planes read off a strained basis would carry its distortion into the
+// reference cell's orientation.
+Mat3 ReferenceOrientation(const Mat3& orient, const ReciprocalBasis& cell) {
+    const Mat3 b = ReciprocalMatrix(cell);
+    const Mat3 m = Multiply(orient, Inverse3(b));
+    Eigen::Matrix3d e;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            e(r, c) = m[r][c];
+    const Eigen::JacobiSVD<Eigen::Matrix3d> svd(e, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    Eigen::Matrix3d rotation = svd.matrixU() * svd.matrixV().transpose();
+    if (rotation.determinant() < 0) {
+        Eigen::Matrix3d u = svd.matrixU();
+        u.col(2) *= -1;
+        rotation = u * svd.matrixV().transpose();
+    }
+    Mat3 out{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            out[r][c] = rotation(r, c);
+    return Multiply(out, b);
+}
+
 } // namespace
 
 Phase MakePhase(const CParameterSet& p, const CrystalData& crystal, std::string name) {
@@ -95,6 +129,11 @@ GrainIndexer::GrainIndexer(std::vector<Phase> phases, const GrainOptions& option
 }
 
 GrainsResult GrainIndexer::Index(const PeakList& peaks, const SearchProgress& progress) const {
+    return Index(peaks, {}, progress);
+}
+
+GrainsResult GrainIndexer::Index(const PeakList& peaks, const std::vector<GrainSeed>& seeds,
+                                 const SearchProgress& progress) const {
     GrainsResult out;
     if (phases_.empty())
         return out;
@@ -114,10 +153,12 @@ GrainsResult GrainIndexer::Index(const PeakList& peaks, const SearchProgress& pr
     }
     const double sameRad = io.sameOrientationDeg * kDegToRad;
     std::vector<char> claimed(peaks.size(), 0);
-    while (static_cast<int>(out.grains.size()) < options_.grains && !out.stopped) {
-        // The peaks left, strongest first, where they lie with the film's present shift.
-        std::vector<int> left;
-        PeakList sub;
+    std::vector<int> left;
+    PeakList sub;
+    // The peaks left, strongest first, where they lie with the film's present shift.
+    auto takeLeft = [&] {
+        left.clear();
+        sub.clear();
         const double dx = (detector.shiftX - start.shiftX) / 10;
         const double dy = (detector.shiftY - start.shiftY) / 10;
         for (std::size_t i = 0; i < peaks.size(); ++i) {
@@ -126,6 +167,62 @@ GrainsResult GrainIndexer::Index(const PeakList& peaks, const SearchProgress& pr
             left.push_back(static_cast<int>(i));
             sub.push_back({peaks[i].x + dx, peaks[i].y + dy, peaks[i].intensity});
         }
+    };
+    auto claim = [&](Grain& g, const std::vector<MatchedPair>& pairs) {
+        for (const MatchedPair& pr : pairs) {
+            claimed[static_cast<std::size_t>(pr.peak)] = 1;
+            g.peaks.push_back(pr.peak);
+        }
+        std::sort(g.peaks.begin(), g.peaks.end());
+    };
+
+    for (std::size_t k = 0; k < seeds.size(); ++k) {
+        const GrainSeed& seed = seeds[k];
+        out.seedMatched.push_back(-1);
+        if (!options_.refine || seed.phase < 0 || seed.phase >= static_cast<int>(phases_.size()) ||
+            static_cast<int>(out.grains.size()) >= options_.grains)
+            continue;
+        CParameterSet from = phases_[static_cast<std::size_t>(seed.phase)].pattern;
+        const std::optional<RowOrientation> planes =
+            SurfaceAndHorizontalOf(ReferenceOrientation(seed.orient, from.m_Recip));
+        if (!planes)
+            continue;
+        takeLeft();
+        SetDetector(from, detector);
+        from.m_H = planes->H, from.m_K = planes->K, from.m_L = planes->L;
+        from.m_h = planes->h, from.m_k = planes->k, from.m_l = planes->l;
+        from.m_Rot1 = from.m_Rot2 = from.m_Rot3 = 0;
+        RefineResult r = RefinePattern(from, sub, options_.refinement);
+        if (r.message)
+            continue;
+        out.seedMatched.back() = r.matched;
+        if (r.matched < std::max(seed.minMatched, options_.minMatched) ||
+            !(r.rmsAfterMm <= kSeedRmsShare * options_.refinement.matchRadiusMm))
+            continue;
+        // Two seeds that are one grain under the crystal's symmetry give it once.
+        bool same = false;
+        for (const Grain& e : out.grains)
+            same =
+                same || (e.phase == seed.phase && SamePattern(from, r.orient, e.orient, sameRad));
+        if (same)
+            continue;
+        Grain g;
+        g.phase = seed.phase;
+        g.seed = static_cast<int>(k);
+        MapPeaks(r.pairs, left);
+        g.pattern = from;
+        ApplyRefinement(g.pattern, r);
+        detector = DetectorOf(g.pattern);
+        g.matched = r.matched;
+        g.rmsMm = r.rmsAfterMm;
+        g.orient = r.orient;
+        claim(g, r.pairs);
+        g.refined = std::move(r);
+        out.grains.push_back(std::move(g));
+    }
+
+    while (static_cast<int>(out.grains.size()) < options_.grains && !out.stopped) {
+        takeLeft();
         if (static_cast<int>(sub.size()) < options_.minMatched) {
             if (out.grains.empty())
                 out.message = TooFewPeaksMessage(options_.minMatched, static_cast<int>(sub.size()));
@@ -229,11 +326,7 @@ GrainsResult GrainIndexer::Index(const PeakList& peaks, const SearchProgress& pr
                 g.refined = std::move(r);
             }
         }
-        for (const MatchedPair& pr : pairs) {
-            claimed[static_cast<std::size_t>(pr.peak)] = 1;
-            g.peaks.push_back(pr.peak);
-        }
-        std::sort(g.peaks.begin(), g.peaks.end());
+        claim(g, pairs);
         out.grains.push_back(std::move(g));
     }
     return out;

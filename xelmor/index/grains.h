@@ -37,6 +37,16 @@ struct GrainOptions {
     double tieRmsMm = 0.001;
 };
 
+// An orientation tried before the search, such as a grain of a neighbouring image: refined from
+// it (the phase's pattern with its surface and horizontal planes, rotations 0) against the peaks
+// left, and taken as a grain when the refinement matches at least `minMatched` of them (and at
+// least the options' minimum).
+struct GrainSeed {
+    int phase = 0; // index into the phases
+    Mat3 orient{};
+    int minMatched = 0;
+};
+
 struct Grain {
     int phase = 0;         // index into the phases
     std::vector<int> tied; // the other phases that explain it as well, in order
@@ -51,10 +61,13 @@ struct Grain {
     int matched = 0;        // of the final match (refined, or the best solution's)
     double rmsMm = 0;
     Mat3 orient{};
+    int seed = -1; // the seed it was taken from (no search then: `indexed` is empty), or -1
 };
 
 struct GrainsResult {
-    std::vector<Grain> grains;      // in the order found
+    std::vector<Grain> grains; // in the order found
+    // For each seed, the peaks its refinement matched (-1 when it was not tried, or refused).
+    std::vector<int> seedMatched;
     std::optional<Message> message; // why no grain was found, or the first grain's refusal
     bool stopped = false;           // the progress callback asked to stop
 };
@@ -72,6 +85,11 @@ public:
     // strongest first). The detector values that a grain's quick fit or refinement moves are
     // used for the grains after it. The progress callback hears each indexing's peak pairs.
     GrainsResult Index(const PeakList& peaks, const SearchProgress& progress = {}) const;
+    // The same, trying the seeds first in order (with the refinement on): each is refined against
+    // the peaks the grains before it left, and a seed taken sets its peaks aside as a found grain
+    // does. The search then runs only for the grains still sought.
+    GrainsResult Index(const PeakList& peaks, const std::vector<GrainSeed>& seeds,
+                       const SearchProgress& progress = {}) const;
 
 private:
     std::vector<Phase> phases_;
