@@ -73,13 +73,13 @@ void Chain(benchmark::State& state, bool shortcut) {
     int fromNeighbour = 0, failed = 0;
     for (auto _ : state) {
         fromNeighbour = failed = 0;
-        std::optional<ScanOrientation> previous = ScanOrientation{start, -1};
+        std::optional<ScanOrientation> previous = ScanOrientation{start, -1, {}};
         for (int i = 0; i < kImages; ++i) {
             const ScanEntry entry{"frame", "frame", i, {}};
             const ScanImageResult r = IndexScanImage(setup, read, entry, previous);
             benchmark::DoNotOptimize(JsonText(r.json).size());
             if (r.orient)
-                previous = ScanOrientation{*r.orient, i};
+                previous = ScanOrientation{*r.orient, i, {}};
             failed += r.failure ? 1 : 0;
             fromNeighbour += r.json.value("found_by", "") != "search" ? 1 : 0;
         }

@@ -49,6 +49,13 @@ struct Row {
     bool grainList = false;       // the result lists its grains or its strain
 };
 
+// Appends a comma and the field. Appended piece by piece: `"," + field` trips GCC 12's false
+// -Wrestrict in the optimised build.
+void AppendField(std::string& table, const std::string& field) {
+    table += ',';
+    table += field;
+}
+
 std::string Number(double v) {
     if (!std::isfinite(v))
         return "";
@@ -275,25 +282,25 @@ ScanSummaryWrite WriteScanSummary(const std::string& dir, bool onlyIfNotFewer) {
             table += Number(g.matched) + "," + Number(row.peaks) + "," + Number(g.rms);
             for (const auto& line : m)
                 for (double v : line)
-                    table += "," + Number(v);
+                    AppendField(table, Number(v));
             if (own) {
                 const Mat3 rotation =
                     Multiply(NearestEquivalent(m, start, rotations), unrotatedInverse);
                 const Vec3 angles =
                     SequenceAngles(p.m_RotCrystSeq, rotation, {p.m_Rot1, p.m_Rot2, p.m_Rot3});
                 for (double a : angles)
-                    table += "," + Number(a);
-                table += "," + Number(MisorientationDeg(m, *first, rotations));
+                    AppendField(table, Number(a));
+                AppendField(table, Number(MisorientationDeg(m, *first, rotations)));
             } else {
                 table += ",,,,";
             }
-            table += "," + Field(g.foundBy) + ",";
+            AppendField(table, Field(g.foundBy) + ",");
             if (grainColumns) {
-                table += "," + std::to_string(g.grain) + "," +
-                         Field(g.phase.empty() ? p.m_strCrystalName : g.phase);
+                AppendField(table, std::to_string(g.grain));
+                AppendField(table, Field(g.phase.empty() ? p.m_strCrystalName : g.phase));
                 for (const std::optional<Mat3>* t : {&g.strain, &g.strainSigma})
                     for (const auto& [r, c] : kStrainComponents)
-                        table += "," + (*t ? Number((**t)[r][c]) : std::string());
+                        AppendField(table, *t ? Number((**t)[r][c]) : std::string());
             }
             table += "\r\n";
         }

@@ -86,7 +86,8 @@ const GrainScan& Data() {
             frame.seed = 31 + static_cast<unsigned>(i);
             const std::string path = (dir / ImageName(i)).string();
             EXPECT_TRUE(WriteTiff(xelmor::RenderSyntheticFrame(peaks, frame), path)) << path;
-            d.images += " " + Quote(path);
+            d.images += ' ';
+            d.images += Quote(path);
         }
         return d;
     }();
