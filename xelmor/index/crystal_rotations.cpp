@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "xelmor/core/intensity.h"
+#include "xelmor/index/strain.h"
 
 namespace xelmor {
 
@@ -42,18 +43,6 @@ Mat3 Transpose(const Mat3& m) {
         for (int c = 0; c < 3; ++c)
             t[r][c] = m[c][r];
     return t;
-}
-
-Mat3 Inverse(const Mat3& m) {
-    Mat3 inv{};
-    for (int c = 0; c < 3; ++c) {
-        Vec3 e{};
-        e[static_cast<std::size_t>(c)] = 1;
-        const Vec3 col = SolveCramer3(m, e);
-        for (int r = 0; r < 3; ++r)
-            inv[r][c] = col[static_cast<std::size_t>(r)];
-    }
-    return inv;
 }
 
 // The angle of the rotation q, radians, from |Q - I| (Frobenius) = 2 sqrt(2) sin(angle / 2),
@@ -112,7 +101,7 @@ std::vector<Mat3> CrystalRotations(const CParameterSet& p) {
 }
 
 double MisorientationDeg(const Mat3& a, const Mat3& b, const std::vector<Mat3>& rotations) {
-    const Mat3 bInverse = Inverse(b);
+    const Mat3 bInverse = Inverse3(b);
     double best = std::numeric_limits<double>::infinity();
     for (const Mat3& n : rotations)
         best = std::min(best, RotationAngle(Multiply(a, Multiply(n, bInverse))));
@@ -124,7 +113,7 @@ double MisorientationDeg(const Mat3& a, const Mat3& b, const std::vector<Mat3>& 
 
 Mat3 NearestEquivalent(const Mat3& orient, const Mat3& reference,
                        const std::vector<Mat3>& rotations) {
-    const Mat3 referenceInverse = Inverse(reference);
+    const Mat3 referenceInverse = Inverse3(reference);
     Mat3 best = orient;
     double bestAngle = RotationAngle(Multiply(orient, referenceInverse));
     for (const Mat3& n : rotations) {

@@ -8,6 +8,7 @@
 #include "xelmor/core/intensity.h"
 #include "xelmor/index/film_model.h"
 #include "xelmor/index/index_messages.h"
+#include "xelmor/index/strain.h"
 
 namespace xelmor {
 
@@ -57,18 +58,6 @@ constexpr int kProbes[][3] = {{1, 2, 3},  {3, -1, 2}, {-2, 3, 5}, {4, 1, -3},
 Vec3 Unit(const Vec3& v) {
     const double n = std::sqrt(Dot(v, v));
     return {v[0] / n, v[1] / n, v[2] / n};
-}
-
-Mat3 Inverse(const Mat3& m) {
-    Mat3 inv{};
-    for (int c = 0; c < 3; ++c) {
-        Vec3 e{};
-        e[static_cast<std::size_t>(c)] = 1;
-        const Vec3 col = SolveCramer3(m, e);
-        for (int r = 0; r < 3; ++r)
-            inv[r][c] = col[static_cast<std::size_t>(r)];
-    }
-    return inv;
 }
 
 double F2(const CParameterSet& p, int h, int k, int l) {
@@ -267,7 +256,7 @@ std::optional<Message> CheckPeaks(const PeakList& peaks, double radiusMm) {
 
 bool SamePattern(const CParameterSet& p, const Mat3& a, const Mat3& b, double tolRad) {
     // a = b N with N integer: reflection t of a lies where reflection N t of b lies.
-    const Mat3 m = Multiply(Inverse(b), a);
+    const Mat3 m = Multiply(Inverse3(b), a);
     Mat3 n{};
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
@@ -279,7 +268,7 @@ bool SamePattern(const CParameterSet& p, const Mat3& a, const Mat3& b, double to
     if (std::fabs(std::fabs(Determinant(n)) - 1) > 0.5)
         return false;
     // The rotation left between a and b N.
-    const Mat3 q = Multiply(a, Inverse(Multiply(b, n)));
+    const Mat3 q = Multiply(a, Inverse3(Multiply(b, n)));
     double off = 0;
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "xelmor/index/pixel_window.h"
+
 namespace xelmor {
 
 namespace {
@@ -22,29 +24,6 @@ double MedianOf(std::vector<double>& v) {
     const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
     std::nth_element(v.begin(), mid, v.end());
     return *mid;
-}
-
-// The share of pixel p (the unit interval around it) within lo .. hi.
-double Overlap(int p, double lo, double hi) {
-    return std::max(0.0, std::min(p + 0.5, hi) - std::max(p - 0.5, lo));
-}
-
-// Calls f(x, y, share) for every pixel that the square of side 2 r + 1 centred on (x, y)
-// touches, border pixels with the share of them inside.
-template <class F> void ForWindow(int w, int h, double x, double y, int r, const F& f) {
-    const double x0 = x - r - 0.5, x1 = x + r + 0.5, y0 = y - r - 0.5, y1 = y + r + 0.5;
-    const int px0 = std::max(0, static_cast<int>(std::floor(x0 + 0.5)));
-    const int px1 = std::min(w - 1, static_cast<int>(std::ceil(x1 - 0.5)));
-    const int py0 = std::max(0, static_cast<int>(std::floor(y0 + 0.5)));
-    const int py1 = std::min(h - 1, static_cast<int>(std::ceil(y1 - 0.5)));
-    for (int py = py0; py <= py1; ++py) {
-        const double fy = Overlap(py, y0, y1);
-        for (int px = px0; px <= px1; ++px) {
-            const double share = Overlap(px, x0, x1) * fy;
-            if (share > 0)
-                f(px, py, share);
-        }
-    }
 }
 
 } // namespace
@@ -122,7 +101,7 @@ std::optional<ObservedPeak> MeasurePeakAt(const FrameView& frame, const FramePla
     double mx = tx, my = ty;
     for (int round = 0; round < kCentroidRounds; ++round) {
         double sw = 0, sx = 0, sy = 0;
-        ForWindow(w, h, mx, my, r, [&](int px, int py, double share) {
+        ForPixelWindow(w, h, mx, my, r, [&](int px, int py, double share) {
             const double weight = (heightAt(px, py) - floor) * share;
             if (weight > 0) {
                 sw += weight;
@@ -142,7 +121,7 @@ std::optional<ObservedPeak> MeasurePeakAt(const FrameView& frame, const FramePla
     }
     ObservedPeak peak;
     const double overload = frame.Overload();
-    ForWindow(w, h, mx, my, r, [&](int px, int py, double share) {
+    ForPixelWindow(w, h, mx, my, r, [&](int px, int py, double share) {
         peak.intensity += heightAt(px, py) * share;
         const double raw = frame.At(px, py);
         peak.saturated = peak.saturated || (dark ? raw <= 0 : raw >= overload);

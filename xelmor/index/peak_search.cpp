@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "xelmor/core/worker_pool.h"
+#include "xelmor/index/pixel_window.h"
 
 namespace xelmor {
 
@@ -454,32 +455,6 @@ struct Measured {
     bool saturated = false, edge = false;
 };
 
-// The share of pixel p (the unit interval around it) that lies within lo .. hi.
-double Overlap(int p, double lo, double hi) {
-    return std::max(0.0, std::min(p + 0.5, hi) - std::max(p - 0.5, lo));
-}
-
-// The window of a peak: the square of side 2 r + 1 pixels centred on (x, y), pixels on its
-// border counting with the share of them inside, so that the window is centred to a fraction
-// of a pixel. Calls f(x, y, share) for every pixel of the frame that it touches.
-template <class F> void ForWindow(int w, int h, double x, double y, int r, const F& f) {
-    const double x0 = x - r - 0.5, x1 = x + r + 0.5, y0 = y - r - 0.5, y1 = y + r + 0.5;
-    const int px0 = std::max(0, static_cast<int>(std::floor(x0 + 0.5)));
-    const int px1 = std::min(w - 1, static_cast<int>(std::ceil(x1 - 0.5)));
-    const int py0 = std::max(0, static_cast<int>(std::floor(y0 + 0.5)));
-    const int py1 = std::min(h - 1, static_cast<int>(std::ceil(y1 - 0.5)));
-    for (int py = py0; py <= py1; ++py) {
-        const double fy = Overlap(py, y0, y1);
-        if (fy <= 0)
-            continue;
-        for (int px = px0; px <= px1; ++px) {
-            const double fx = Overlap(px, x0, x1);
-            if (fx > 0)
-                f(px, py, fx * fy);
-        }
-    }
-}
-
 // The centroid of a peak: its window, first on the highest pixel, moves onto the centroid of
 // the heights within it (less the floor) until it stays, so that the window lies symmetric
 // about the spot and cuts none of its profile more on one side than on the other.
@@ -496,7 +471,7 @@ Measured Measure(const FrameView& frame, const float* v, const Candidate& c, flo
     m.y = c.y;
     for (int round = 0; round < kCentroidRounds; ++round) {
         double sw = 0, sx = 0, sy = 0;
-        ForWindow(w, h, m.x, m.y, r, [&](int x, int y, double share) {
+        ForPixelWindow(w, h, m.x, m.y, r, [&](int x, int y, double share) {
             const double weight = (heightAt(x, y) - floor) * share;
             if (weight > 0) {
                 sw += weight;
@@ -515,7 +490,7 @@ Measured Measure(const FrameView& frame, const float* v, const Candidate& c, flo
             break;
     }
     const double overload = frame.Overload();
-    ForWindow(w, h, m.x, m.y, r, [&](int x, int y, double share) {
+    ForPixelWindow(w, h, m.x, m.y, r, [&](int x, int y, double share) {
         m.intensity += heightAt(x, y) * share;
         const double raw = frame.At(x, y);
         m.saturated = m.saturated || (sign > 0 ? raw >= overload : raw <= 0);
