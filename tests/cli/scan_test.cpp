@@ -122,7 +122,7 @@ TEST(XelmorScan, EveryImageIndexedWithItsTrueOrientation) {
         const nlohmann::json& r = results.at(ImageName(i));
         ExpectTrueOrientation(r, i);
         fromNeighbour += r["found_by"] == "previous" ? 1 : 0;
-        EXPECT_EQ(r["solutions"].is_array(), r["found_by"] == "search") << i;
+        EXPECT_EQ(r.contains("solutions"), r["found_by"] == "search") << i;
         EXPECT_FALSE(r.contains("grains")) << i;
         // Nearly every peak found is a spot of the final orientation.
         EXPECT_GE(r["refined"]["matched"].get<double>(), 0.9 * r["peaks"].size()) << i;
