@@ -117,23 +117,6 @@ Outcome ScanGrains(const std::string& out, const std::string& more) {
                                        " --image-width 160 --out " + Quote(out) + more);
 }
 
-std::vector<std::vector<std::string>> Table(const std::string& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(Slurp(path));
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
-             start = comma + 1)
-            fields.push_back(line.substr(start, comma - start));
-        fields.push_back(line.substr(start));
-        rows.push_back(std::move(fields));
-    }
-    return rows;
-}
-
 // The largest angle between the reciprocal axes of two orientations of a cubic crystal, degrees,
 // over the axes' signed permutations: insensitive to the bases' scale.
 double AxesAngleDeg(const xelmor::Mat3& a, const xelmor::Mat3& b) {

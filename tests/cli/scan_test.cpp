@@ -64,24 +64,6 @@ Outcome ScanAll(const std::string& out, const std::string& more = "") {
                                        " --image-width 160 --out " + Quote(out) + more);
 }
 
-// The rows of a CSV table, split into fields (no field of these tables holds a comma).
-std::vector<std::vector<std::string>> Table(const std::string& path) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(Slurp(path));
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> fields;
-        std::size_t start = 0;
-        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
-             start = comma + 1)
-            fields.push_back(line.substr(start, comma - start));
-        fields.push_back(line.substr(start));
-        rows.push_back(std::move(fields));
-    }
-    return rows;
-}
-
 // The bytes of every result file of a folder by name.
 std::map<std::string, std::string> ResultBytes(const std::string& dir) {
     std::map<std::string, std::string> bytes;

@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace xelmor_sim_test {
 
@@ -26,6 +27,24 @@ inline std::string Slurp(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The rows of a CSV table, split into fields (no field of the tables tested holds a comma).
+inline std::vector<std::vector<std::string>> Table(const std::string& path) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(Slurp(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (std::size_t comma; (comma = line.find(',', start)) != std::string::npos;
+             start = comma + 1)
+            fields.push_back(line.substr(start, comma - start));
+        fields.push_back(line.substr(start));
+        rows.push_back(std::move(fields));
+    }
+    return rows;
 }
 
 // Runs a program with the arguments (already quoted for the shell). Its standard error goes to
