@@ -71,12 +71,11 @@ struct UsedPeak {
     Vec3 direction;
 };
 
-// One candidate orientation of a peak pair: a row of the pair search, possibly swapped.
+// One candidate orientation of a peak pair: a row of the pair search.
 struct Candidate {
     int score;
     int indexSum; // of the lattice directions that explain the peaks: lower is likelier
     int row;
-    bool swapped;
 };
 
 int LargestIndex(const HklTriple& t) {
@@ -317,6 +316,7 @@ IndexTables MakeIndexTables(const CParameterSet& p, const IndexOptions& options)
         return t;
     }
     BuildCandidatePlanes(t.limits[0], t.limits[1], t.limits[2], t.planes);
+    t.symmetry = MakeSymmetricPlanes(p, t.planes);
     // The levels of the pattern, normalised here once when they are not yet.
     t.pattern = PatternSimulator(p).Params();
     return t;
@@ -411,12 +411,12 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
     if (o.maxPairs > 0)
         totalPairs = std::min<long long>(totalPairs, o.maxPairs);
     std::vector<Found> found;
-    HklList first, second;
+    std::vector<PlanePair> rows;
     std::vector<Candidate> candidates;
     bool done = false;
     // The most peaks a credible solution matches so far, whether it is strong enough to end the
     // search after a while without a better one, and the pair that found it.
-    int bestMatched = -1, bestAtPair = 0;
+    int bestMatched = -1, bestAtPair = 0, bestUsed = 0;
     bool bestIsStrong = false;
     for (int b = 1; b < nUsed && !done; ++b) {
         for (int a = 0; a < b && !done; ++a) {
@@ -452,8 +452,10 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
                 };
             }
             // A search that ends at the row limit still gives its rows.
-            if (SearchPlanePairs(p.m_Recip, planes, angle, tolRad, first, second, inner) ==
-                PairSearchEnd::Stopped) {
+            // Each assignment of two planes to the two peaks once up to the crystal's symmetry:
+            // the other assignments give the same patterns.
+            if (SearchSymmetricPairs(p.m_Recip, planes, tables.symmetry, angle, tolRad, rows,
+                                     inner) == PairSearchEnd::Stopped) {
                 result.stopped = true;
                 done = true;
                 break;
@@ -461,24 +463,25 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
             candidates.clear();
             // Only candidates near the best of this pair are simulated: the score of the rest
             // stops early.
+            // Once a strong solution stands, a candidate that explains clearly fewer of the peaks
+            // used than it does cannot lead to a better one: it is not simulated.
+            const int bar = bestIsStrong ? bestUsed - kScoreSlack : 0;
             int best = 0;
-            for (int r = 0; r < first.Count(); ++r) {
-                for (bool swapped : {false, true}) {
-                    const HklTriple& p1 = swapped ? second[r] : first[r];
-                    const HklTriple& p2 = swapped ? first[r] : second[r];
-                    const std::optional<Mat3> orient =
-                        OrientationMatrixOfRow(p.m_Recip, p1, p2, g1, n, m);
-                    if (!orient)
-                        continue;
-                    ++result.candidates;
-                    const int floor = std::max(kMinDirections, best - kScoreSlack);
-                    int indexSum = LargestIndex(p1) + LargestIndex(p2);
-                    const int score = scorer.Score(*orient, a, b, floor, &indexSum);
-                    if (score < floor)
-                        continue;
-                    best = std::max(best, score);
-                    candidates.push_back({score, indexSum, r, swapped});
-                }
+            for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+                const HklTriple& p1 = rows[static_cast<std::size_t>(r)].first;
+                const HklTriple& p2 = rows[static_cast<std::size_t>(r)].second;
+                const std::optional<Mat3> orient =
+                    OrientationMatrixOfRow(p.m_Recip, p1, p2, g1, n, m);
+                if (!orient)
+                    continue;
+                ++result.candidates;
+                const int floor = std::max({kMinDirections, best - kScoreSlack, bar});
+                int indexSum = LargestIndex(p1) + LargestIndex(p2);
+                const int score = scorer.Score(*orient, a, b, floor, &indexSum);
+                if (score < floor)
+                    continue;
+                best = std::max(best, score);
+                candidates.push_back({score, indexSum, r});
             }
             std::stable_sort(candidates.begin(), candidates.end(),
                              [](const Candidate& x, const Candidate& y) {
@@ -488,11 +491,11 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
                              });
             int simulated = 0;
             for (const Candidate& c : candidates) {
-                if (c.score < std::max(kMinDirections, best - kScoreSlack) ||
+                if (c.score < std::max({kMinDirections, best - kScoreSlack, bar}) ||
                     simulated >= o.simulationsPerPair || result.simulations >= o.maxSimulations)
                     break;
-                const HklTriple& p1 = c.swapped ? second[c.row] : first[c.row];
-                const HklTriple& p2 = c.swapped ? first[c.row] : second[c.row];
+                const HklTriple& p1 = rows[static_cast<std::size_t>(c.row)].first;
+                const HklTriple& p2 = rows[static_cast<std::size_t>(c.row)].second;
                 const Mat3 orient = *OrientationMatrixOfRow(p.m_Recip, p1, p2, g1, n, m);
                 bool merged = false;
                 for (Found& f : found) {
@@ -540,6 +543,7 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
                     credible && g.usedMatched >= stopAt && 2 * g.s.matched >= g.s.peaks;
                 if (credible && g.s.matched > bestMatched) {
                     bestMatched = g.s.matched;
+                    bestUsed = g.usedMatched;
                     bestIsStrong = 2 * g.usedMatched >= nUsed || 3 * g.s.matched >= g.s.peaks;
                     bestAtPair = result.pairsTried;
                 }

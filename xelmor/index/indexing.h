@@ -13,6 +13,7 @@
 #include "xelmor/core/lut.h"
 #include "xelmor/core/params.h"
 #include "xelmor/index/match.h"
+#include "xelmor/index/pattern_symmetry.h"
 #include "xelmor/index/peaks.h"
 
 namespace xelmor {
@@ -121,6 +122,7 @@ struct IndexTables {
     CParameterSet pattern;          // its detector may be changed between uses
     std::array<int, 3> limits{};    // of the pair search, capped by the pattern's index ranges
     HklList planes;                 // of those limits
+    SymmetricPlanes symmetry;       // of the planes under the crystal's symmetry
     std::optional<Message> message; // why the crystal cannot be indexed; nothing else is set
 };
 
