@@ -6,12 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/index_cases.h"
 #include "xelmor/core/film.h"
 #include "xelmor/core/lut.h"
+#include "xelmor/core/worker_pool.h"
 #include "xelmor/index/apply.h"
 #include "xelmor/index/grains.h"
 #include "xelmor/index/indexing.h"
@@ -196,7 +198,12 @@ GrainOptions TwoWithStrain() {
     return o;
 }
 
-void Grains(benchmark::State& state) {
+// The phases share the cores out; on one thread alone (as in a scan, where every image has a
+// thread of its own) the wall time is the CPU time.
+void Grains(benchmark::State& state, bool oneThread) {
+    std::optional<SingleThreadScope> scope;
+    if (oneThread)
+        scope.emplace();
     const GrainsCase c = CopperOnSilicon();
     const std::vector<Phase> phases = PhasesOf(c);
     GrainsResult r;
@@ -303,7 +310,8 @@ int main(int argc, char** argv) {
     add("index/cubic", IndexOnly, "cubic");
     add("refine/cubic", RefineOnly, "cubic");
     add("refine/triclinic", RefineOnly, "triclinic");
-    add("grains/copper-on-silicon", Grains);
+    add("grains/copper-on-silicon", Grains, false);
+    add("grains/copper-on-silicon_one_thread", Grains, true);
     add("refine+strain/silicon", RefineStrain);
     add("piece/grain_tables_of_both_phases", GrainTables);
     add("piece/grain_indexing_silicon", GrainIndexing, 0);

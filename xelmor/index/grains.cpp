@@ -1,12 +1,15 @@
 #include "xelmor/index/grains.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <utility>
 
 #include <Eigen/Dense>
 
 #include "xelmor/core/lut.h"
+#include "xelmor/core/worker_pool.h"
 #include "xelmor/index/apply.h"
 #include "xelmor/index/index_messages.h"
 #include "xelmor/index/strain.h"
@@ -81,6 +84,54 @@ int MissedStrongSpots(const CParameterSet& pattern, const IndexSolution& s, cons
         missed += seen ? 0 : 1;
     }
     return missed;
+}
+
+// Indexes the peaks with every phase, the phases shared out over the cores (each search on one
+// thread), and each best solution's evidence: the peaks it matches, less (with several phases)
+// the strong spots it predicts where nothing was observed. The progress hears the first phase's
+// search, on the calling thread; the others stop when it is stopped.
+void IndexPhases(const std::vector<IndexTables>& tables, const PeakList& peaks,
+                 const IndexOptions& options, const SearchProgress& progress,
+                 std::vector<IndexResult>& results, std::vector<int>& evidence) {
+    auto evidenceOf = [&](std::size_t i) {
+        if (results[i].solutions.empty())
+            return;
+        const IndexSolution& s = results[i].solutions.front();
+        evidence[i] =
+            s.matched - (tables.size() > 1
+                             ? MissedStrongSpots(tables[i].pattern, s, peaks, options.matchRadiusMm)
+                             : 0);
+    };
+    if (tables.size() == 1) {
+        results[0] = IndexPeaks(tables[0], peaks, options, progress);
+        evidenceOf(0);
+        return;
+    }
+    std::atomic<bool> stop{false};
+    SearchProgress reporting, quiet;
+    if (progress) {
+        reporting = [&](long long done, long long total) {
+            if (!progress(done, total))
+                stop = true;
+            return !stop.load();
+        };
+        quiet = [&](long long, long long) { return !stop.load(); };
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<std::size_t> next{1};
+    auto run = [&](std::size_t i, const SearchProgress& heard) {
+        // Each search keeps to its own thread: the phases share the cores out.
+        const SingleThreadScope single;
+        results[i] = IndexPeaks(tables[i], peaks, options, heard);
+        evidenceOf(i);
+    };
+    WorkerPool pool;
+    pool.Run([&] {
+        if (std::this_thread::get_id() == caller)
+            run(0, reporting);
+        for (std::size_t i = next++; i < tables.size(); i = next++)
+            run(i, quiet);
+    });
 }
 
 // The orientation of the reference cell (reciprocal basis `cell`) nearest to `orient`, which may
@@ -230,26 +281,24 @@ GrainsResult GrainIndexer::Index(const PeakList& peaks, const std::vector<GrainS
         }
         // Every phase indexes the peaks left; the best grain of each competes by the peaks it
         // explains less the strong spots it predicts where nothing was observed, then by RMS.
+        for (IndexTables& t : tables)
+            SetDetector(t.pattern, detector);
         std::vector<IndexResult> results(tables.size());
         std::vector<int> evidence(tables.size(), 0);
+        IndexPhases(tables, sub, io, progress, results, evidence);
         int best = -1;
         for (std::size_t i = 0; i < tables.size(); ++i) {
-            SetDetector(tables[i].pattern, detector);
-            results[i] = IndexPeaks(tables[i], sub, io, progress);
             out.stopped = out.stopped || results[i].stopped;
             if (results[i].solutions.empty())
                 continue;
-            const IndexSolution& s = results[i].solutions.front();
-            evidence[i] = s.matched - (tables.size() > 1 ? MissedStrongSpots(tables[i].pattern, s,
-                                                                             sub, io.matchRadiusMm)
-                                                         : 0);
             if (best < 0) {
                 best = static_cast<int>(i);
                 continue;
             }
             const std::size_t b = static_cast<std::size_t>(best);
             if (evidence[i] > evidence[b] ||
-                (evidence[i] == evidence[b] && s.rmsMm < results[b].solutions.front().rmsMm))
+                (evidence[i] == evidence[b] &&
+                 results[i].solutions.front().rmsMm < results[b].solutions.front().rmsMm))
                 best = static_cast<int>(i);
         }
         if (best < 0) {
