@@ -251,6 +251,49 @@ TEST(XelmorScanGrains, EachImageSplitIntoItsGrainsWithTheirStrain) {
     EXPECT_GT(largest, 1.0);
 }
 
+// A run that stopped after the first image and is run again: the first result is kept, and the
+// next image takes its grains from that stored result as an uninterrupted run takes them from the
+// image before; the results are those of the uninterrupted run.
+TEST(XelmorScanGrains, RunAgainTakesTheGrainsOfTheStoredResult) {
+    const std::string resumed = OutDir("resumed"), whole = OutDir("uninterrupted");
+    const std::string options =
+        " --jobs 1 --grains 2 --phase " + Quote(CopperFile()) + " --refine orient,strain";
+    const Outcome first = ScanGrains(resumed, options + " --chunk 0/3");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(Results(resumed).size(), 1u);
+    const std::string stored = Slurp(resumed + "/" + ImageName(0) + ".json");
+    const Outcome rest = ScanGrains(resumed, options);
+    ASSERT_EQ(rest.exitCode, 0) << rest.err;
+    EXPECT_EQ(Slurp(resumed + "/" + ImageName(0) + ".json"), stored);
+    ASSERT_EQ(ScanGrains(whole, options).exitCode, 0);
+
+    const auto a = Results(resumed), b = Results(whole);
+    ASSERT_EQ(a.size(), static_cast<std::size_t>(kImages));
+    ASSERT_EQ(b.size(), static_cast<std::size_t>(kImages));
+    for (int i = 1; i < kImages; ++i) {
+        const nlohmann::json& r = a.at(ImageName(i));
+        const nlohmann::json& w = b.at(ImageName(i));
+        ASSERT_EQ(r["grains"].size(), 2u) << i;
+        for (std::size_t k = 0; k < 2; ++k) {
+            const nlohmann::json& g = r["grains"][k];
+            const nlohmann::json& h = w["grains"][k];
+            EXPECT_EQ(g["found_by"], "previous") << i;
+            EXPECT_EQ(g["phase"], h["phase"]) << i;
+            EXPECT_EQ(g["refined"]["matched"], h["refined"]["matched"]) << i;
+            for (int c = 0; c < 9; ++c)
+                EXPECT_NEAR(g["orient"][c / 3][c % 3].get<double>(),
+                            h["orient"][c / 3][c % 3].get<double>(), 1e-6)
+                    << i << " " << k;
+            for (int c = 0; c < 9; ++c)
+                EXPECT_NEAR(g["strain"]["lab"][c / 3][c % 3].get<double>(),
+                            h["strain"]["lab"][c / 3][c % 3].get<double>(), 1e-3)
+                    << i << " " << k;
+        }
+    }
+    EXPECT_EQ(Table(resumed + "/orientations.csv").size(),
+              Table(whole + "/orientations.csv").size());
+}
+
 // Without strain the strain columns are there but empty; a failed image is one row whose grain
 // columns are empty too.
 TEST(XelmorScanGrains, GrainsWithoutStrainLeaveTheStrainEmpty) {
