@@ -130,6 +130,39 @@ TEST(Grains, ACopperGrainOnSiliconIsToldFromTheSubstrate) {
     EXPECT_GT(Largest(truth), 1.5e-3);
 }
 
+// Strong peaks of nothing the phases have (dust, zingers) outnumber the second grain's strong
+// peaks among the strongest the search starts from; the grain is still found, from more of them,
+// with its phase, and the strong strays are claimed by no grain.
+TEST(Grains, AGrainAmongStrongStrayPeaksIsFound) {
+    GrainsCase c = TwoGrainCase("copper-on-silicon", kData);
+    const std::vector<int> owner = TrueGrainOfPeaks(c, 0.2);
+    double copperTop = 0;
+    for (std::size_t i = 0; i < c.peaks.size(); ++i)
+        if (owner[i] == 1)
+            copperTop = std::max(copperTop, c.peaks[i].intensity);
+    // 30 strays between a tenth and half of the copper grain's strongest peak, on a grid over the
+    // film that keeps them off the grains' spots.
+    const std::size_t real = c.peaks.size();
+    for (int i = 0; i < 30; ++i) {
+        const double x = -85 + 170.0 * ((i * 7) % 30) / 29, y = -60 + 120.0 * ((i * 11) % 30) / 29;
+        bool clear = true;
+        for (std::size_t j = 0; j < real; ++j)
+            clear = clear && std::hypot(c.peaks[j].x - x, c.peaks[j].y - y) > 2;
+        if (clear)
+            c.peaks.push_back({x, y, copperTop * (0.1 + 0.4 * ((i * 13) % 30) / 29)});
+    }
+    std::stable_sort(
+        c.peaks.begin(), c.peaks.end(),
+        [](const ObservedPeak& a, const ObservedPeak& b) { return a.intensity > b.intensity; });
+    const GrainsResult r = IndexGrains(Phases(c), c.peaks, WithStrain(2));
+    ASSERT_FALSE(r.message) << r.message->text;
+    ASSERT_EQ(r.grains.size(), 2u);
+    const std::vector<int> truthOf = CheckClaims(c, r);
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(r.grains[i].phase, truthOf[i]);
+    EXPECT_NE(truthOf[0], truthOf[1]);
+}
+
 // Seeds tried before the search: the grains' own orientations (copper's as its strained
 // refinement reports it) are taken with their strain and no search; a seed of a grain not in the
 // beam is refused and the search finds the grain; a seed given twice makes one grain.

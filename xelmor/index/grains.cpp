@@ -25,6 +25,10 @@ const double kDegToRad = std::acos(-1.0) / 180.0;
 // pairs rarely find a grain better than the one found and the next round indexes the rest.
 constexpr int kGrainPatiencePairs = 3;
 
+// How often a round's search runs, each time with one more share of the options' strongest peaks
+// (12, 24, 36 by default), before the round ends without a grain.
+constexpr int kIndexPeakTries = 3;
+
 // A seed's refinement that matches enough peaks but fits them this loosely (its RMS distance
 // against the match radius) has paired spots and peaks that do not belong together: a grain that
 // turned too far for the refinement to follow, or one no longer in the beam. The search finds it.
@@ -84,6 +88,37 @@ int MissedStrongSpots(const CParameterSet& pattern, const IndexSolution& s, cons
         missed += seen ? 0 : 1;
     }
     return missed;
+}
+
+// Whether phase result a (its best solution, with its evidence) explains a grain better than b.
+bool EvidenceBetter(const IndexResult& a, int evidenceA, const IndexResult& b, int evidenceB) {
+    if (a.solutions.empty())
+        return false;
+    if (b.solutions.empty())
+        return true;
+    return evidenceA > evidenceB ||
+           (evidenceA == evidenceB && a.solutions.front().rmsMm < b.solutions.front().rmsMm);
+}
+
+// The phase whose best solution explains a grain best (the first of equals), or -1 for none.
+int BestPhase(const std::vector<IndexResult>& results, const std::vector<int>& evidence) {
+    int best = -1;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        if (best < 0
+                ? !results[i].solutions.empty()
+                : EvidenceBetter(results[i], evidence[i], results[static_cast<std::size_t>(best)],
+                                 evidence[static_cast<std::size_t>(best)]))
+            best = static_cast<int>(i);
+    return best;
+}
+
+// Whether a solution explains half of the peaks used (the first `used` of the list) or a third of
+// all `peaks`: a grain of its own, not a chance of the strongest peaks.
+bool Strong(const IndexSolution& s, int used, int peaks) {
+    int usedMatched = 0;
+    for (const MatchedPair& pr : s.pairs)
+        usedMatched += pr.peak < used ? 1 : 0;
+    return 2 * usedMatched >= std::min(used, peaks) || 3 * s.matched >= peaks;
 }
 
 // Indexes the peaks with every phase, the phases shared out over the cores (each search on one
@@ -283,23 +318,41 @@ GrainsResult GrainIndexer::Index(const PeakList& peaks, const std::vector<GrainS
         // explains less the strong spots it predicts where nothing was observed, then by RMS.
         for (IndexTables& t : tables)
             SetDetector(t.pattern, detector);
-        std::vector<IndexResult> results(tables.size());
-        std::vector<int> evidence(tables.size(), 0);
-        IndexPhases(tables, sub, io, progress, results, evidence);
+        std::vector<IndexResult> results;
+        std::vector<int> evidence;
         int best = -1;
-        for (std::size_t i = 0; i < tables.size(); ++i) {
-            out.stopped = out.stopped || results[i].stopped;
-            if (results[i].solutions.empty())
-                continue;
-            if (best < 0) {
-                best = static_cast<int>(i);
-                continue;
+        // A grain whose strong peaks are outnumbered by strong peaks that belong to nothing the
+        // phases have (dust, zingers, spots of other crystals) gives the strongest peaks too few
+        // pairs of its own, and the best of them may be a wrong orientation that shares a zone
+        // with a grain. When no phase finds a grain that explains half of the peaks used or a
+        // third of the peaks left, the search runs again with more of the peaks (their new pairs
+        // only), each try at a smaller share of the false-alarm chance so that the tries together
+        // stay near one search's; the best grain of the tries is taken.
+        IndexOptions tried = io;
+        for (int attempt = 1;; ++attempt) {
+            std::vector<IndexResult> r(tables.size());
+            std::vector<int> e(tables.size(), 0);
+            IndexPhases(tables, sub, tried, progress, r, e);
+            for (const IndexResult& x : r)
+                out.stopped = out.stopped || x.stopped;
+            const int top = BestPhase(r, e);
+            if (best < 0 ||
+                (top >= 0 &&
+                 EvidenceBetter(r[static_cast<std::size_t>(top)], e[static_cast<std::size_t>(top)],
+                                results[static_cast<std::size_t>(best)],
+                                evidence[static_cast<std::size_t>(best)]))) {
+                results = std::move(r);
+                evidence = std::move(e);
+                best = top;
             }
-            const std::size_t b = static_cast<std::size_t>(best);
-            if (evidence[i] > evidence[b] ||
-                (evidence[i] == evidence[b] &&
-                 results[i].solutions.front().rmsMm < results[b].solutions.front().rmsMm))
-                best = static_cast<int>(i);
+            if (out.stopped || attempt >= kIndexPeakTries ||
+                tried.indexPeaks >= static_cast<int>(sub.size()) ||
+                (best >= 0 && Strong(results[static_cast<std::size_t>(best)].solutions.front(),
+                                     tried.indexPeaks, static_cast<int>(sub.size()))))
+                break;
+            tried.triedPeaks = tried.indexPeaks;
+            tried.indexPeaks = io.indexPeaks * (attempt + 1);
+            tried.falseAlarm = io.falseAlarm / (attempt + 1);
         }
         if (best < 0) {
             if (out.grains.empty() && !out.stopped) {

@@ -407,7 +407,9 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
     const int stopAt = static_cast<int>(std::ceil(o.stopFraction * nUsed - 1e-9));
 
     // Pairs strongest first: (0 1), (0 2), (1 2), (0 3), ...
-    long long totalPairs = static_cast<long long>(nUsed) * (nUsed - 1) / 2;
+    const int tried = std::clamp(o.triedPeaks, 0, nUsed);
+    long long totalPairs = static_cast<long long>(nUsed) * (nUsed - 1) / 2 -
+                           static_cast<long long>(tried) * (tried - 1) / 2;
     if (o.maxPairs > 0)
         totalPairs = std::min<long long>(totalPairs, o.maxPairs);
     std::vector<Found> found;
@@ -418,7 +420,7 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
     // search after a while without a better one, and the pair that found it.
     int bestMatched = -1, bestAtPair = 0, bestUsed = 0;
     bool bestIsStrong = false;
-    for (int b = 1; b < nUsed && !done; ++b) {
+    for (int b = std::max(1, tried); b < nUsed && !done; ++b) {
         for (int a = 0; a < b && !done; ++a) {
             if (result.pairsTried >= totalPairs || result.simulations >= o.maxSimulations) {
                 done = true;

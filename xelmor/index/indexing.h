@@ -60,6 +60,9 @@ struct IndexOptions {
     int simulationsPerPair = 3;
     int maxSimulations = 200;
     int maxPairs = 0;
+    // The pairs of the first this many peaks used were tried before (a search repeated with more
+    // peaks): only the pairs with a later peak are tried.
+    int triedPeaks = 0;
     // The cheap score's tolerance between an observed direction and a lattice direction.
     double directionTolDeg = 0.5;
     // Two orientations whose lattices coincide within this angle, by a symmetry of the
