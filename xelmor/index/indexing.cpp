@@ -465,9 +465,10 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
             candidates.clear();
             // Only candidates near the best of this pair are simulated: the score of the rest
             // stops early.
-            // Once a strong solution stands, a candidate that explains clearly fewer of the peaks
-            // used than it does cannot lead to a better one: it is not simulated.
-            const int bar = bestIsStrong ? bestUsed - kScoreSlack : 0;
+            // Once a strong solution stands, a candidate that explains fewer of the peaks used
+            // than it does is not simulated: its pattern would rarely explain more peaks, and a
+            // second grain it might belong to is the next round's.
+            const int bar = bestIsStrong ? bestUsed : 0;
             int best = 0;
             for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
                 const HklTriple& p1 = rows[static_cast<std::size_t>(r)].first;
