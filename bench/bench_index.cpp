@@ -17,6 +17,7 @@
 #include "xelmor/index/apply.h"
 #include "xelmor/index/grains.h"
 #include "xelmor/index/indexing.h"
+#include "xelmor/index/pattern_symmetry.h"
 #include "xelmor/index/refine.h"
 
 using namespace xelmor;
@@ -140,6 +141,20 @@ void PairSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(first.Items().data());
     }
     state.counters["rows"] = first.Count();
+}
+
+// The same peak pair as indexing searches it: each candidate once up to the crystal's rotations.
+void SymmetricPairSearch(benchmark::State& state) {
+    const Pieces c;
+    const SymmetricPlanes symmetry = MakeSymmetricPlanes(c.o.user, c.planes);
+    std::vector<PlanePair> rows;
+    for (auto _ : state) {
+        SearchSymmetricPairs(c.o.user.m_Recip, c.planes, symmetry, c.angle,
+                             0.2 * std::acos(-1.0) / 180, rows);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = static_cast<double>(rows.size());
+    state.counters["rotations"] = static_cast<double>(symmetry.ops.size());
 }
 
 void CheapScore(benchmark::State& state) {
@@ -317,6 +332,7 @@ int main(int argc, char** argv) {
     add("piece/grain_indexing_silicon", GrainIndexing, 0);
     add("piece/grain_indexing_copper", GrainIndexing, 1);
     add("piece/pair_search", PairSearch);
+    add("piece/pair_search_up_to_rotations", SymmetricPairSearch);
     add("piece/cheap_score_of_a_pair", CheapScore);
     add("piece/simulation_and_match", FullScore);
     benchmark::Initialize(&argc, argv);
