@@ -2,7 +2,8 @@
 // silicon pattern is imported, its spots found, the orientation found from them alone and the
 // distance refined until the residuals are small; a long search is cancelled without a trace;
 // the image keeps its look until the user adjusts it; two grains on one image are found and
-// each drawn in its colour, and a refinement of the cell's shape shows the strain as text.
+// each drawn in its colour, and a refinement of the cell's shape shows the strain as text; the
+// minimum matched and the further phases are kept for the next start of the program.
 #include <QtTest>
 
 #include <QCheckBox>
@@ -29,6 +30,7 @@
 #include "tests/gui/test_doubles.h"
 #include "xelmor/files/settings_values.h"
 #include "xelmor/index/grains.h"
+#include "xelmor/index/index_messages.h"
 #include "xelmor/index/index_texts.h"
 #include "xelmor/index/indexing.h"
 #include "xelmor/index/match.h"
@@ -550,6 +552,70 @@ private slots:
         s.frame->OnCommand(ID_TAKE_BACK_REFINEMENT);
         QCOMPARE(s.Params().m_b, b);
         QVERIFY2(s.messages.messages.empty(), qPrintable(s.messages.Texts().join('\n')));
+    }
+
+    void theMinimumMatchedAndThePhasesAreKeptAndReachTheSearch() {
+        // A phase file whose path has a space and letters beyond ASCII.
+        const QString folder = m_dir.filePath(QStringLiteral("Phasen für später"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString phase = folder + QStringLiteral("/GaAs ö.struct");
+        QVERIFY(QFile::copy(BuiltProgramDir() + QStringLiteral("/GaAs.struct"), phase));
+        PeakList peaks = PeaksOfPattern(m_rec.spots);
+        peaks.resize(20);
+
+        MemorySettingsStore kept;
+        {
+            StartedApp s;
+            CDlgAutoIndex* first = s.frame->AutoIndex();
+            first->show();
+            QSpinBox* minMatched = Named<QSpinBox>(first, "indexMinMatched");
+            // Until the user sets it, the box shows each search's own default, unstored.
+            QCOMPARE(minMatched->value(), IndexOptions{}.minMatched);
+            s.files.paths = {phase};
+            QVERIFY(first->AddPhase());
+            QCOMPARE(minMatched->value(), GrainOptions{}.minMatched);
+            QVERIFY(!s.store.Contains(kSettingsSection, setting::kIndexMinMatched));
+            minMatched->setValue(21);
+            first->close();
+            QVERIFY(!first->isVisible());
+            kept = s.store;
+        }
+
+        // The program started again: the dialog opens with both, and the search asks for more
+        // peaks than there are.
+        StartedApp again([&kept](MemorySettingsStore& store) { store = kept; });
+        StartFrom(again, m_rec, kTrueDistanceMm);
+        again.doc->SetPeaks(peaks);
+        again.frame->OnCommand(ID_AUTO_INDEX);
+        CDlgAutoIndex* index = again.frame->AutoIndex();
+        QVERIFY(index->isVisible());
+        QCOMPARE(Named<QSpinBox>(index, "indexMinMatched")->value(), 21);
+        QCOMPARE(index->PhaseFiles(), QStringList{phase});
+        QListWidget* list = Named<QListWidget>(index, "indexPhases");
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("GaAs ö.struct"));
+        const QStringList tooFew{QString::fromStdString(TooFewPeaksMessage(21, 20).text)};
+        QCOMPARE(again.messages.Texts(), tooFew);
+        QCOMPARE(index->GrainCount(), 0);
+        QCOMPARE(index->SolutionCount(), 0);
+
+        // A phase file gone by now stays listed and says so when the search runs.
+        QVERIFY(QFile::remove(phase));
+        again.messages.messages.clear();
+        QVERIFY(!index->Search());
+        QCOMPARE(again.messages.messages.size(), std::size_t{1});
+        QVERIFY2(again.messages.Texts().front().contains(QStringLiteral("GaAs ö.struct")),
+                 qPrintable(again.messages.Texts().front()));
+        QCOMPARE(list->count(), 1);
+
+        // Removed, the list is empty with the settings too; the single-crystal search takes the
+        // value chosen as well.
+        list->setCurrentRow(0);
+        Named<QPushButton>(index, "indexRemovePhase")->click();
+        QVERIFY(ReadIndexWindowSettings(again.store).phaseFiles.empty());
+        again.messages.messages.clear();
+        QVERIFY(!index->Search());
+        QCOMPARE(again.messages.Texts(), tooFew);
     }
 
     void findSpotsWithoutAnImageSaysWhatToDo() {

@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "xelmor/app/qsettings_store.h"
+#include "xelmor/files/index_window_settings.h"
 #include "xelmor/files/settings_values.h"
 
 using namespace xelmor;
@@ -24,6 +25,10 @@ private slots:
             store.WriteInt("Settings", "TransOrBack", 1);
             store.WriteString("Settings", "m_D", "623.5");
             store.WriteString("Settings", "DirCrystal", "/home/ü/crystals");
+            // A text of several lines: the window's further phases.
+            IndexWindowSettings index;
+            index.phaseFiles = {"/home/ü/my crystals/GaAs.struct", "/tmp/Si.cif"};
+            WriteIndexWindowSettings(store, index);
             store.Flush();
         }
         CQSettingsStore again;
@@ -31,6 +36,8 @@ private slots:
         QCOMPARE(ReadDocumentDefaults(again).D, 623.5);
         QCOMPARE(QString::fromStdString(again.ReadString("Settings", "DirCrystal", "")),
                  QStringLiteral("/home/ü/crystals"));
+        QCOMPARE(ReadIndexWindowSettings(again).phaseFiles,
+                 (std::vector<std::string>{"/home/ü/my crystals/GaAs.struct", "/tmp/Si.cif"}));
     }
 
     void textThatIsNoNumberReadsAsTheDefaultInteger() {

@@ -157,8 +157,14 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     v.grains = 3;
     v.grainColors[1] = 0x00FF00;
     v.refineStrain = true;
+    v.minMatched = 12;
+    v.phaseFiles = {"/data/my crystals/Gallium arsenide.struct", "/home/jürgen/Kristalle/Æ ø.cif",
+                    "relative.cif"};
     WriteIndexWindowSettings(store, v);
     EXPECT_EQ(ReadIndexWindowSettings(store), v);
+    EXPECT_EQ(store.ReadString(kSettingsSection, setting::kIndexPhaseFiles, ""),
+              "/data/my crystals/Gallium arsenide.struct\n/home/jürgen/Kristalle/Æ ø.cif\n"
+              "relative.cif");
     EXPECT_EQ(store.ReadInt(kSettingsSection, "GrainColor2", 0), 0x00FF00);
     EXPECT_FALSE(store.Contains(kSettingsSection, "GrainColor1"));
     // What the user left at its default is not stored.
@@ -174,6 +180,9 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     store.WriteInt(kSettingsSection, setting::kIndexPeaks, 2);
     store.WriteInt(kSettingsSection, setting::kIndexGrains, 51);
     store.WriteInt(kSettingsSection, "GrainColor3", 0x1000000);
+    store.WriteInt(kSettingsSection, setting::kIndexMinMatched, 2);
+    // Empty lines (a trailing line break among them) are no files.
+    store.WriteString(kSettingsSection, setting::kIndexPhaseFiles, "\na b.cif\n\nc.struct\n");
     const IndexWindowSettings read = ReadIndexWindowSettings(store);
     EXPECT_EQ(read.ringRadius, kIndexWindowDefaults.ringRadius);
     EXPECT_EQ(read.peakColor, kIndexWindowDefaults.peakColor);
@@ -184,6 +193,40 @@ TEST(IndexWindowSettings, DefaultsRoundTripAndValuesOutOfRange) {
     EXPECT_EQ(read.grainColors[2], kIndexWindowDefaults.grainColors[2]);
     EXPECT_EQ(read.grainColors[1], 0x00FF00);
     EXPECT_EQ(read.solutions, 30);
+    EXPECT_EQ(read.minMatched, std::nullopt);
+    EXPECT_EQ(read.phaseFiles, (std::vector<std::string>{"a b.cif", "c.struct"}));
+    store.WriteInt(kSettingsSection, setting::kIndexMinMatched, 10001);
+    EXPECT_EQ(ReadIndexWindowSettings(store).minMatched, std::nullopt);
+
+    // Emptied, the list stays empty.
+    IndexWindowSettings none = ReadIndexWindowSettings(store);
+    none.phaseFiles.clear();
+    WriteIndexWindowSettings(store, none);
+    EXPECT_TRUE(ReadIndexWindowSettings(store).phaseFiles.empty());
+}
+
+// Until the user chooses it, each search takes the minimum matched its options default to (as
+// the batch simulator does without --min-matched); once chosen, both take it.
+TEST(IndexWindowSettings, MinMatchedOfEachSearch) {
+    IndexWindowSettings v;
+    EXPECT_FALSE(SearchesGrains(v));
+    EXPECT_EQ(MinMatchedFor(v, false), IndexOptions{}.minMatched);
+    EXPECT_EQ(MinMatchedFor(v, true), GrainOptions{}.minMatched);
+    EXPECT_NE(IndexOptions{}.minMatched, GrainOptions{}.minMatched);
+    v.grains = 2;
+    EXPECT_TRUE(SearchesGrains(v));
+    v.grains = 1;
+    v.phaseFiles = {"GaAs.struct"};
+    EXPECT_TRUE(SearchesGrains(v));
+    v.minMatched = 3;
+    EXPECT_EQ(MinMatchedFor(v, false), 3);
+    EXPECT_EQ(MinMatchedFor(v, true), 3);
+
+    // Chosen at a search's default, it is stored all the same.
+    MemorySettingsStore store;
+    v.minMatched = GrainOptions{}.minMatched;
+    WriteIndexWindowSettings(store, v);
+    EXPECT_EQ(ReadIndexWindowSettings(store).minMatched, GrainOptions{}.minMatched);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "xelmor/files/settings_values.h"
+#include "xelmor/index/grains.h"
+#include "xelmor/index/indexing.h"
 
 namespace xelmor {
 
@@ -28,6 +30,31 @@ std::string GrainColorName(std::size_t index) {
 
 bool ReadFlag(const SettingsStore& store, std::string_view name) {
     return store.ReadInt(kSettingsSection, name, 0) == 1;
+}
+
+// Paths one a line; empty lines are skipped.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
 }
 
 } // namespace
@@ -55,6 +82,10 @@ IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store) {
     for (std::size_t i = 0; i < v.grainColors.size(); ++i)
         v.grainColors[i] = ReadInt(store, GrainColorName(i), d.grainColors[i], kColorRange);
     v.refineStrain = ReadFlag(store, setting::kRefineStrain);
+    // Not chosen (or out of range): no value, so each search takes its own default.
+    if (const int m = ReadInt(store, setting::kIndexMinMatched, 0, kMinMatchedRange); m != 0)
+        v.minMatched = m;
+    v.phaseFiles = SplitLines(store.ReadString(kSettingsSection, setting::kIndexPhaseFiles, ""));
     return v;
 }
 
@@ -88,6 +119,21 @@ void WriteIndexWindowSettings(SettingsStore& store, const IndexWindowSettings& v
     for (std::size_t i = 0; i < v.grainColors.size(); ++i)
         writeInt(GrainColorName(i), v.grainColors[i], was.grainColors[i]);
     writeInt(setting::kRefineStrain, v.refineStrain, was.refineStrain);
+    // A value once chosen is only ever replaced by another (the store cannot forget a value).
+    if (v.minMatched && v.minMatched != was.minMatched)
+        store.WriteInt(kSettingsSection, setting::kIndexMinMatched, *v.minMatched);
+    if (v.phaseFiles != was.phaseFiles)
+        store.WriteString(kSettingsSection, setting::kIndexPhaseFiles, JoinLines(v.phaseFiles));
+}
+
+bool SearchesGrains(const IndexWindowSettings& values) {
+    return values.grains > 1 || !values.phaseFiles.empty();
+}
+
+int MinMatchedFor(const IndexWindowSettings& values, bool grains) {
+    if (values.minMatched)
+        return *values.minMatched;
+    return grains ? GrainOptions{}.minMatched : IndexOptions{}.minMatched;
 }
 
 } // namespace xelmor

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "xelmor/files/settings.h"
 
@@ -34,6 +37,11 @@ struct IndexWindowSettings {
     int grains = 1;
     std::array<int, 4> grainColors = {0xFF4040, 0x00C0FF, 0xFFD000, 0xC060FF};
     bool refineStrain = false;
+    // The peaks a grain (or a single crystal's solution) explains at least: none until the user
+    // chooses it, and then each search takes its own default (see MinMatchedFor). And the further
+    // phases' crystal files, in the order they were added.
+    std::optional<int> minMatched;
+    std::vector<std::string> phaseFiles;
 
     bool operator==(const IndexWindowSettings&) const = default;
 };
@@ -54,9 +62,18 @@ inline constexpr IndexSettingRange kToleranceRange{0.01, 5};
 inline constexpr IndexSettingRange kIndexLimitRange{1, 20};
 inline constexpr IndexSettingRange kSolutionsRange{1, 100};
 inline constexpr IndexSettingRange kGrainsRange{1, 50};
+inline constexpr IndexSettingRange kMinMatchedRange{3, 10000};
+
+// Whether the options ask for the grain search (several grains or further phases) rather than
+// the single-crystal one.
+bool SearchesGrains(const IndexWindowSettings& values);
+// The peaks a grain or a solution must explain in the search `grains` tells: the value chosen,
+// else that search's own default (GrainOptions' for grains, IndexOptions' for one crystal).
+int MinMatchedFor(const IndexWindowSettings& values, bool grains);
 
 IndexWindowSettings ReadIndexWindowSettings(const SettingsStore& store);
-// Stores every value that differs from what the store gives now (its own or the default).
+// Stores every value that differs from what the store gives now (its own or the default). The
+// phase files are one text, the paths one a line (a path holds no line break).
 void WriteIndexWindowSettings(SettingsStore& store, const IndexWindowSettings& values);
 
 } // namespace xelmor

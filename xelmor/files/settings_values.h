@@ -74,6 +74,10 @@ inline constexpr std::string_view kRefineShift = "RefineShift";
 inline constexpr std::string_view kIndexGrains = "IndexGrains";
 inline constexpr char kGrainColorFormat[] = "GrainColor%d";
 inline constexpr std::string_view kRefineStrain = "RefineStrain";
+// The peaks a grain or a solution explains at least, once chosen, and the further phases'
+// crystal files, one path a line.
+inline constexpr std::string_view kIndexMinMatched = "IndexMinMatched";
+inline constexpr std::string_view kIndexPhaseFiles = "IndexPhaseFiles";
 } // namespace setting
 
 // An integer setting whose stored value must lie in [min, max]; anything else (and a missing

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -98,6 +99,13 @@ void CDlgAutoIndex::BuildControls() {
     m_pGrains = IntBox(this, "indexGrains", kGrainsRange, s.grains);
     m_pGrains->setToolTip(QStringLiteral(
         "After each grain is found, its peaks are set aside and the rest indexed again"));
+    m_pMinMatched =
+        IntBox(this, "indexMinMatched", kMinMatchedRange, MinMatchedFor(s, SearchesGrains(s)));
+    m_pMinMatched->setToolTip(
+        QStringLiteral("A grain or a solution must explain at least this many peaks (until "
+                       "changed: %1 with grains or phases, %2 without)")
+            .arg(MinMatchedFor(kIndexWindowDefaults, true))
+            .arg(MinMatchedFor(kIndexWindowDefaults, false)));
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Peaks used:"), m_pPeaks);
     form->addRow(QStringLiteral("&Match radius (mm):"), m_pRadius);
@@ -105,6 +113,7 @@ void CDlgAutoIndex::BuildControls() {
     form->addRow(QStringLiteral("Index &limit:"), m_pLimit);
     form->addRow(QStringLiteral("S&olutions listed:"), m_pSolutions);
     form->addRow(QStringLiteral("&Grains sought:"), m_pGrains);
+    form->addRow(QStringLiteral("Minimum &matched:"), m_pMinMatched);
 
     // Further crystals that may be in the beam beside the pattern's own.
     auto* phases = new QGroupBox(QStringLiteral("Further phases"), this);
@@ -114,6 +123,12 @@ void CDlgAutoIndex::BuildControls() {
         "Crystals that may be in the beam beside the pattern's own; each grain takes the "
         "phase that explains it best"));
     m_pPhases->setMaximumHeight(70);
+    for (const std::string& file : s.phaseFiles) {
+        const QString path = Q(file);
+        m_PhaseFiles << path;
+        auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_pPhases);
+        item->setToolTip(path);
+    }
     auto* addPhase = new QPushButton(QStringLiteral("A&dd Phase..."), phases);
     addPhase->setObjectName(QStringLiteral("indexAddPhase"));
     addPhase->setAutoDefault(false);
@@ -203,12 +218,17 @@ void CDlgAutoIndex::BuildControls() {
             return;
         m_PhaseFiles.removeAt(row);
         delete m_pPhases->takeItem(row);
-        UpdatePhaseButtons();
+        PhasesChanged();
     });
     connect(m_pPhases, &QListWidget::currentRowChanged, this, [this] { UpdatePhaseButtons(); });
     UpdatePhaseButtons();
     for (QSpinBox* b : {m_pPeaks, m_pLimit, m_pSolutions, m_pGrains})
         connect(b, &QSpinBox::valueChanged, this, [this] { ReadOptions(); });
+    // Only a value the user sets is kept; the defaults shown are not.
+    connect(m_pMinMatched, &QSpinBox::valueChanged, this, [this](int value) {
+        m_pSettings->minMatched = value;
+        ReadOptions();
+    });
     for (QDoubleSpinBox* b : {m_pRadius, m_pTolerance})
         connect(b, &QDoubleSpinBox::valueChanged, this, [this] { ReadOptions(); });
 }
@@ -223,7 +243,27 @@ void CDlgAutoIndex::ReadOptions() {
     s.grains = m_pGrains->value();
     if (m_pStore)
         WriteIndexWindowSettings(*m_pStore, s);
+    ShowMinMatched();
     emit OptionsChanged();
+}
+
+void CDlgAutoIndex::ShowMinMatched() {
+    const IndexWindowSettings& s = *m_pSettings;
+    if (s.minMatched)
+        return;
+    const QSignalBlocker quiet(m_pMinMatched);
+    m_pMinMatched->setValue(MinMatchedFor(s, SearchesGrains(s)));
+}
+
+void CDlgAutoIndex::PhasesChanged() {
+    IndexWindowSettings& s = *m_pSettings;
+    s.phaseFiles.clear();
+    for (const QString& file : m_PhaseFiles)
+        s.phaseFiles.push_back(file.toStdString());
+    if (m_pStore)
+        WriteIndexWindowSettings(*m_pStore, s);
+    UpdatePhaseButtons();
+    ShowMinMatched();
 }
 
 void CDlgAutoIndex::SearchIfStale() {
@@ -261,10 +301,12 @@ bool CDlgAutoIndex::Search() {
     options.toleranceDeg = s.toleranceDeg;
     options.limits = {s.indexLimit, s.indexLimit, s.indexLimit};
     options.solutions = s.solutions;
+    const bool grains = SearchesGrains(s);
+    options.minMatched = MinMatchedFor(s, grains);
     // The search reads copies, so the window may repaint while it runs.
     const CParameterSet params = *m_pParams;
     const PeakList peaks = *m_hooks.peaks();
-    if (s.grains > 1 || !m_PhaseFiles.isEmpty())
+    if (grains)
         return SearchGrains(params, peaks, options);
     auto result = std::make_shared<IndexResult>();
     RunWithProgress(
@@ -319,6 +361,7 @@ bool CDlgAutoIndex::SearchGrains(const CParameterSet& params, const PeakList& pe
     }
     GrainOptions go;
     go.grains = m_pSettings->grains;
+    go.minMatched = options.minMatched;
     go.indexing = options;
     RunWithProgress(
         window(),
@@ -417,7 +460,7 @@ bool CDlgAutoIndex::AddPhase() {
     auto* item = new QListWidgetItem(QFileInfo(path).fileName(), m_pPhases);
     item->setToolTip(path);
     m_pPhases->setCurrentItem(item);
-    UpdatePhaseButtons();
+    PhasesChanged();
     return true;
 }
 

@@ -61,7 +61,8 @@ public:
     const IndexSolution& Solution(int row) const;
     QTableWidget* Table() const { return m_pTable; }
 
-    // The further phases' crystal files, in the order they were added.
+    // The further phases' crystal files, in the order they were added; kept with the settings
+    // (a file that is gone by the next search says so then).
     const QStringList& PhaseFiles() const { return m_PhaseFiles; }
     // "Add Phase...": a crystal file (.struct or .cif) chosen in the file dialog joins the
     // phases when it can be read (else its message is shown). False when nothing was added.
@@ -99,6 +100,11 @@ private:
     void FillGrainTable();
     void OnGrainSelected(int row);
     void UpdatePhaseButtons();
+    // The phase list changed: stored, and the minimum matched follows the search it asks for.
+    void PhasesChanged();
+    // Until the user chooses the minimum matched, its box shows the default of the search the
+    // options ask for.
+    void ShowMinMatched();
 
     CParameterSet* m_pParams;
     IndexWindowSettings* m_pSettings;
@@ -120,6 +126,7 @@ private:
     QSpinBox* m_pLimit = nullptr;
     QSpinBox* m_pSolutions = nullptr;
     QSpinBox* m_pGrains = nullptr;
+    QSpinBox* m_pMinMatched = nullptr;
     QListWidget* m_pPhases = nullptr;
     QPushButton* m_pRemovePhase = nullptr;
     QTableWidget* m_pGrainTable = nullptr;
