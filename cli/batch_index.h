@@ -56,7 +56,6 @@ inline constexpr double kPreviousAcceptShare = 0.5;
 
 // Bounds of --grains and --min-matched.
 inline constexpr int kGrainsMax = 50;
-inline constexpr int kMinMatchedMin = 3, kMinMatchedMax = 10000;
 
 // The checks of --grains and --min-matched as given (nothing when not given): a failure is the
 // message naming the option.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "xelmor/files/settings.h"
+#include "xelmor/index/grains.h"
 
 namespace xelmor {
 
@@ -62,7 +63,7 @@ inline constexpr IndexSettingRange kToleranceRange{0.01, 5};
 inline constexpr IndexSettingRange kIndexLimitRange{1, 20};
 inline constexpr IndexSettingRange kSolutionsRange{1, 100};
 inline constexpr IndexSettingRange kGrainsRange{1, 50};
-inline constexpr IndexSettingRange kMinMatchedRange{3, 10000};
+inline constexpr IndexSettingRange kMinMatchedRange{kMinMatchedMin, kMinMatchedMax};
 
 // Whether the options ask for the grain search (several grains or further phases) rather than
 // the single-crystal one.

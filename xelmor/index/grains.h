@@ -26,6 +26,9 @@ struct Phase {
 // and film with this crystal, its intensity levels to be normalised.
 Phase MakePhase(const CParameterSet& p, const CrystalData& crystal, std::string name);
 
+// The accepted minimum matched counts of a grain or a solution.
+inline constexpr int kMinMatchedMin = 3, kMinMatchedMax = 10000;
+
 struct GrainOptions {
     int grains = 1;     // grains sought at most
     int minMatched = 8; // a grain explains at least this many of the peaks left

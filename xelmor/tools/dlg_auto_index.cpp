@@ -113,7 +113,7 @@ void CDlgAutoIndex::BuildControls() {
     form->addRow(QStringLiteral("Index &limit:"), m_pLimit);
     form->addRow(QStringLiteral("S&olutions listed:"), m_pSolutions);
     form->addRow(QStringLiteral("&Grains sought:"), m_pGrains);
-    form->addRow(QStringLiteral("Minimum &matched:"), m_pMinMatched);
+    form->addRow(QStringLiteral("Mi&nimum matched:"), m_pMinMatched);
 
     // Further crystals that may be in the beam beside the pattern's own.
     auto* phases = new QGroupBox(QStringLiteral("Further phases"), this);
