@@ -22,7 +22,7 @@ const std::string kData = XELMOR_DATA_DIR;
 
 struct PairingCase {
     const char* name;
-    std::vector<FilmPoint> peaks, spots;
+    std::vector<PointMm> peaks, spots;
     std::vector<std::pair<int, int>> pairs; // (peak, spot), by peak
     double rmsMm;
 };
@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The plain definition: every (peak, spot) within the radius, nearest first, ties by peak and
 // spot index, each taken once.
-std::vector<std::tuple<int, int>> PlainPairs(const std::vector<FilmPoint>& peaks,
-                                             const std::vector<FilmPoint>& spots, double radius) {
+std::vector<std::tuple<int, int>> PlainPairs(const std::vector<PointMm>& peaks,
+                                             const std::vector<PointMm>& spots, double radius) {
     std::vector<std::tuple<double, int, int>> all;
     for (std::size_t p = 0; p < peaks.size(); ++p)
         for (std::size_t s = 0; s < spots.size(); ++s) {
@@ -99,7 +99,7 @@ TEST(MatchGrid, SameAsThePlainScan) {
     // that makes the buckets coarse; radii below, at and above the typical spacing.
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> film(-100, 100), near(-0.6, 0.6);
-    std::vector<FilmPoint> peaks, spots;
+    std::vector<PointMm> peaks, spots;
     for (int i = 0; i < 400; ++i) {
         const double x = film(rng), y = film(rng);
         peaks.push_back({x, y});

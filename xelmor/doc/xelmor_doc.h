@@ -20,8 +20,7 @@ class QWidget;
 
 namespace xelmor {
 
-// (Defined in xelmor/index: match.h names a FilmPoint of its own that the pointer code names
-// too, so the window's headers leave it out.)
+// (Defined in xelmor/index.)
 struct Frame;
 struct MatchResult;
 

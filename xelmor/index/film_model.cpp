@@ -146,12 +146,12 @@ Eigen::MatrixXd FilmModel::Jacobian(const std::vector<FitObservation>& obs,
     return jac;
 }
 
-std::vector<FilmPoint> FilmModel::SpotsAt(const std::vector<FilmPoint>& spots,
-                                          const Eigen::VectorXd& x) const {
+std::vector<PointMm> FilmModel::SpotsAt(const std::vector<PointMm>& spots,
+                                        const Eigen::VectorXd& x) const {
     const FitState st = At(x);
     const FilmGeometry film = MakeFilmGeometry(start_.transOrBack, st.distanceMm * 10, st.tiltDeg);
-    std::vector<FilmPoint> moved = spots;
-    for (FilmPoint& s : moved) {
+    std::vector<PointMm> moved = spots;
+    for (PointMm& s : moved) {
         if (!ReflectionOnFilmMm(st.orient, film, s.h, s.k, s.l, s.x, s.y))
             s.x = s.y = std::numeric_limits<double>::quiet_NaN();
     }

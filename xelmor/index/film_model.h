@@ -79,8 +79,7 @@ public:
     // The spots (their reflections) where they lie at x: no simulation, the same reflections
     // projected again. A reflection that sends no beam to the film plane gets a position that
     // matches nothing.
-    std::vector<FilmPoint> SpotsAt(const std::vector<FilmPoint>& spots,
-                                   const Eigen::VectorXd& x) const;
+    std::vector<PointMm> SpotsAt(const std::vector<PointMm>& spots, const Eigen::VectorXd& x) const;
 
 private:
     FitStart start_;

@@ -11,7 +11,7 @@
 namespace xelmor {
 
 // The stages' results (indexing.h, match.h, refine.h), declared only: the window's code that
-// shows these texts also names the pointer code's FilmPoint, which match.h names too.
+// shows these texts also names the pointer code's PointMm, which match.h names too.
 struct IndexResult;
 struct IndexSolution;
 struct MatchResult;

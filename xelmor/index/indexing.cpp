@@ -90,10 +90,10 @@ struct Found {
 
 // A candidate after its quick fit.
 struct Fitted {
-    FitState state;               // the orientation and the detector it ended at
-    MatchResult match;            // within the match radius
-    std::vector<FilmPoint> spots; // where its spots lie then
-    std::vector<FilmPoint> peaks; // where the peaks lie then (they move with the shift)
+    FitState state;             // the orientation and the detector it ended at
+    MatchResult match;          // within the match radius
+    std::vector<PointMm> spots; // where its spots lie then
+    std::vector<PointMm> peaks; // where the peaks lie then (they move with the shift)
 };
 
 template <class T> bool Better(const T& a, const T& b) {
@@ -127,7 +127,7 @@ public:
     // The values the quick fit moves: the orientation's three and the detector's freed ones.
     int FittedValues() const { return radii_.empty() ? 0 : FilmModel({}, freedom_).Parameters(); }
 
-    Fitted Fit(const Mat3& orient, std::vector<FilmPoint> spots) const {
+    Fitted Fit(const Mat3& orient, std::vector<PointMm> spots) const {
         FitStart start = start_;
         start.orient = orient;
         const FilmModel model(start, freedom_);
@@ -140,7 +140,7 @@ public:
         best.peaks = peaks_;
         if (radii_.empty())
             return best;
-        std::vector<FilmPoint> at = std::move(spots);
+        std::vector<PointMm> at = std::move(spots);
         std::vector<FitObservation> obs;
         for (std::size_t round = 0; round < radii_.size(); ++round) {
             const FitState st = model.At(x);
@@ -151,7 +151,7 @@ public:
                 break;
             obs.clear();
             for (const MatchedPair& pr : m.pairs) {
-                const FilmPoint& q = peaks_[static_cast<std::size_t>(pr.peak)];
+                const PointMm& q = peaks_[static_cast<std::size_t>(pr.peak)];
                 obs.push_back({q.x, q.y, pr.h, pr.k, pr.l});
             }
             Eigen::VectorXd trial = x;
@@ -191,14 +191,14 @@ public:
     }
 
 private:
-    std::vector<FilmPoint> Moved(const FitState& st) const {
-        std::vector<FilmPoint> moved = peaks_;
-        for (FilmPoint& q : moved)
+    std::vector<PointMm> Moved(const FitState& st) const {
+        std::vector<PointMm> moved = peaks_;
+        for (PointMm& q : moved)
             q.x += st.dShiftX, q.y += st.dShiftY;
         return moved;
     }
 
-    std::vector<FilmPoint> peaks_;
+    std::vector<PointMm> peaks_;
     double radius_;
     FitFreedom freedom_;
     FitStart start_;

@@ -47,12 +47,12 @@ Mat3 Inverse(const Mat3& m) {
 
 // --- The grid of observed points ----------------------------------------------------------------
 
-PeakGrid::PeakGrid(const std::vector<FilmPoint>& points, double radiusMm)
+PeakGrid::PeakGrid(const std::vector<PointMm>& points, double radiusMm)
     : points_(points), radius_(radiusMm > 0 ? radiusMm : 0) {
     std::vector<int> kept;
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        const FilmPoint& p = points_[i];
+        const PointMm& p = points_[i];
         if (!(std::fabs(p.x) <= kFarMm && std::fabs(p.y) <= kFarMm))
             continue;
         if (kept.empty()) {
@@ -80,7 +80,7 @@ PeakGrid::PeakGrid(const std::vector<FilmPoint>& points, double radiusMm)
     std::vector<std::size_t> cellOf(kept.size());
     start_.assign(static_cast<std::size_t>(nx_ * ny_ + 1), 0);
     for (std::size_t j = 0; j < kept.size(); ++j) {
-        const FilmPoint& p = points_[static_cast<std::size_t>(kept[j])];
+        const PointMm& p = points_[static_cast<std::size_t>(kept[j])];
         const long cx = std::min(nx_ - 1, static_cast<long>((p.x - x0_) / cell_));
         const long cy = std::min(ny_ - 1, static_cast<long>((p.y - y0_) / cell_));
         cellOf[j] = static_cast<std::size_t>(cy * nx_ + cx);
@@ -96,7 +96,7 @@ PeakGrid::PeakGrid(const std::vector<FilmPoint>& points, double radiusMm)
 
 // --- Matching -----------------------------------------------------------------------------------
 
-MatchResult MatchPoints(const PeakGrid& observed, const std::vector<FilmPoint>& spots) {
+MatchResult MatchPoints(const PeakGrid& observed, const std::vector<PointMm>& spots) {
     struct Candidate {
         double d2;
         int peak, spot;
@@ -121,7 +121,7 @@ MatchResult MatchPoints(const PeakGrid& observed, const std::vector<FilmPoint>& 
             continue;
         peakUsed[static_cast<std::size_t>(c.peak)] = 1;
         spotUsed[static_cast<std::size_t>(c.spot)] = 1;
-        const FilmPoint& s = spots[static_cast<std::size_t>(c.spot)];
+        const PointMm& s = spots[static_cast<std::size_t>(c.spot)];
         r.pairs.push_back({c.peak, c.spot, s.h, s.k, s.l, std::sqrt(c.d2)});
         sum += c.d2;
     }
@@ -132,16 +132,16 @@ MatchResult MatchPoints(const PeakGrid& observed, const std::vector<FilmPoint>& 
     return r;
 }
 
-std::vector<FilmPoint> SpotPointsMm(const std::vector<CDot>& spots) {
-    std::vector<FilmPoint> points;
+std::vector<PointMm> SpotPointsMm(const std::vector<CDot>& spots) {
+    std::vector<PointMm> points;
     points.reserve(spots.size());
     for (const CDot& s : spots)
         points.push_back({s.x / 10, s.y / 10, s.h, s.k, s.l});
     return points;
 }
 
-std::vector<FilmPoint> PeakPointsMm(const PeakList& peaks, double dx, double dy) {
-    std::vector<FilmPoint> points;
+std::vector<PointMm> PeakPointsMm(const PeakList& peaks, double dx, double dy) {
+    std::vector<PointMm> points;
     points.reserve(peaks.size());
     for (const ObservedPeak& p : peaks)
         points.push_back({p.x + dx, p.y + dy, 0, 0, 0});

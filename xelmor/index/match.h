@@ -39,7 +39,7 @@ struct MatchResult {
 };
 
 // A film position in mm with the reflection it belongs to (0 0 0 for an observed point).
-struct FilmPoint {
+struct PointMm {
     double x = 0, y = 0;
     int h = 0, k = 0, l = 0;
 };
@@ -49,11 +49,11 @@ struct FilmPoint {
 // (1e9 mm) are left out: they match nothing.
 class PeakGrid {
 public:
-    PeakGrid(const std::vector<FilmPoint>& points, double radiusMm);
+    PeakGrid(const std::vector<PointMm>& points, double radiusMm);
 
     double Radius() const { return radius_; }
     int Count() const { return static_cast<int>(points_.size()); }
-    const FilmPoint& operator[](int i) const { return points_[static_cast<std::size_t>(i)]; }
+    const PointMm& operator[](int i) const { return points_[static_cast<std::size_t>(i)]; }
 
     // Calls f(index, squared distance) for every point within the radius of (x, y).
     template <class F> void ForEachNear(double x, double y, F&& f) const {
@@ -79,7 +79,7 @@ public:
     }
 
 private:
-    std::vector<FilmPoint> points_;
+    std::vector<PointMm> points_;
     double radius_ = 0, cell_ = 1, x0_ = 0, y0_ = 0;
     long nx_ = 0, ny_ = 0;
     std::vector<int> start_, order_;
@@ -88,12 +88,12 @@ private:
 // Pairs observed points and spots one to one: every pair within the radius is a candidate, and
 // the candidates are taken nearest first (ties by peak, then by spot index), each point and each
 // spot at most once.
-MatchResult MatchPoints(const PeakGrid& observed, const std::vector<FilmPoint>& spots);
+MatchResult MatchPoints(const PeakGrid& observed, const std::vector<PointMm>& spots);
 
 // The spots of a run (0.1 mm) as film points in mm.
-std::vector<FilmPoint> SpotPointsMm(const std::vector<CDot>& spots);
+std::vector<PointMm> SpotPointsMm(const std::vector<CDot>& spots);
 // The peaks as film points, moved by (dx, dy) mm.
-std::vector<FilmPoint> PeakPointsMm(const PeakList& peaks, double dx = 0, double dy = 0);
+std::vector<PointMm> PeakPointsMm(const PeakList& peaks, double dx = 0, double dy = 0);
 
 // The fit measure of the spot list of a run against the observed peaks.
 MatchResult MatchPeaks(const std::vector<CDot>& spots, const PeakList& peaks,

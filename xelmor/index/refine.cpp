@@ -184,7 +184,7 @@ RefineResult RefinePattern(const CParameterSet& p, const PeakList& peaks, const 
     // The spots and the match at parameters x within a radius; the spots of the last x are
     // kept, so matching them again within another radius runs nothing.
     Eigen::VectorXd spotsAt;
-    std::vector<FilmPoint> spots;
+    std::vector<PointMm> spots;
     auto matchAt = [&](const Eigen::VectorXd& x, double radius) {
         const FitState st = model.At(x);
         if (spotsAt.size() != x.size() || spotsAt != x) {

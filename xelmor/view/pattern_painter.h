@@ -22,7 +22,7 @@ class QPaintDevice;
 
 namespace xelmor {
 
-// (xelmor/index/match.h; its FilmPoint is not the pointer code's, so it stays out of here.)
+// (xelmor/index/match.h)
 struct MatchResult;
 
 // An index label font: its face with the size given as a character height in logical units
