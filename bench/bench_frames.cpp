@@ -115,9 +115,10 @@ void Tiff(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(Hdf5Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(Hdf5BitshuffleLz4)->Unit(benchmark::kMillisecond);
-BENCHMARK(Hdf5BitshuffleLz4NewFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(Hdf5BitshuffleLz4Plugin)->Unit(benchmark::kMillisecond);
+// The reader's own decoder shares a frame's blocks out over threads: CPU time is the process's.
+BENCHMARK(Hdf5BitshuffleLz4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Hdf5BitshuffleLz4NewFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Hdf5BitshuffleLz4Plugin)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Edf)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tiff)->Unit(benchmark::kMillisecond);
 
