@@ -431,7 +431,7 @@ TEST_F(BitshuffleLz4Decoder, RandomDamageEndsInValuesOrAReason) {
             DecodeBitshuffleLz4(bytes.data(), bytes.size(), 4, out.data(), outBytes);
         failed += why.empty() ? 0 : 1;
     }
-    EXPECT_GT(failed, 750); // every chunk cut short, at least
+    EXPECT_GE(failed, 750); // every chunk cut short, at least
 }
 
 // Signed, 64-bit and big-endian stored values are read as the values they are.
