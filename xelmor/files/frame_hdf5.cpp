@@ -317,8 +317,8 @@ bool FramesAreBitshuffleChunks(hid_t dataset, hid_t type, hid_t memType, int ran
         return false;
     if (H5Pget_nfilters(dcpl.get()) != 1)
         return false;
-    // The filter's values: its version, the library's, the value size, the block size in values
-    // and the compression.
+    // The filter's values: its version (major, minor), the value size, the block size in values
+    // (0: the filter's choice) and the compression.
     unsigned flags = 0, config = 0, values[8] = {};
     std::size_t nvalues = 8;
     const H5Z_filter_t id =
