@@ -383,6 +383,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "bitshuffle-LZ4 block 3 of 3 decompresses to 8 bytes, not 1168"},
         DamagedChunk{"ends_in_a_size", [](std::string& c, const auto& b) { c.resize(b[2] + 2); },
                      "the chunk ends before the size of block 3 of 3"},
+        DamagedChunk{"chunk_too_large", [](std::string& c, auto&) { c.resize(80000, '\0'); },
+                     "the chunk of 80000 bytes is larger than bitshuffle-LZ4 data of 17554 bytes "
+                     "can be"},
         DamagedChunk{"last_values_missing", [](std::string& c, auto&) { c.pop_back(); },
                      "the chunk lacks the last 2 bytes of the frame, which follow the blocks "
                      "uncompressed"},

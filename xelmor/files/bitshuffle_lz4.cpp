@@ -201,11 +201,25 @@ std::string BlockName(std::size_t block) {
 
 } // namespace
 
+std::string BitshuffleLz4SizeReason(std::size_t chunkBytes, int valueBytes, std::size_t outBytes) {
+    // Blocks of n bytes take at most 4 + LZ4_compressBound(n) = n + n / 255 + 20 bytes each;
+    // the smallest blocks (8 values) make the most of them.
+    const std::size_t smallest = 8 * static_cast<std::size_t>(std::max(valueBytes, 1));
+    const std::size_t blocks = outBytes / smallest + 1;
+    const std::size_t most = kHeaderBytes + outBytes + outBytes / 255 + 20 * blocks;
+    if (chunkBytes <= most)
+        return {};
+    return "the chunk of " + std::to_string(chunkBytes) + " bytes is larger than bitshuffle-LZ4 " +
+           "data of " + std::to_string(outBytes) + " bytes can be";
+}
+
 std::string DecodeBitshuffleLz4(const unsigned char* chunk, std::size_t chunkBytes, int valueBytes,
                                 unsigned char* out, std::size_t outBytes, WorkerPool* pool) {
     const std::size_t e = static_cast<std::size_t>(valueBytes);
     if ((e != 1 && e != 2 && e != 4) || outBytes % e != 0)
         return "values of " + std::to_string(valueBytes) + " bytes are not decoded";
+    if (std::string why = BitshuffleLz4SizeReason(chunkBytes, valueBytes, outBytes); !why.empty())
+        return why;
     if (chunkBytes < kHeaderBytes)
         return "the chunk of " + std::to_string(chunkBytes) + " bytes is shorter than the " +
                std::to_string(kHeaderBytes) + "-byte header of bitshuffle-LZ4 data";

@@ -14,6 +14,11 @@ class WorkerPool;
 inline constexpr int kBitshuffleFilter = 32008;
 inline constexpr unsigned kBitshuffleLz4 = 2;
 
+// The reason when a chunk of `chunkBytes` bytes is larger than any chunk of `outBytes` decoded
+// bytes (values of `valueBytes` bytes) can be: blocks of 8 values that LZ4 does not shrink, the
+// most a chunk takes. Empty when it may be one; a chunk is sized by it before it is read.
+std::string BitshuffleLz4SizeReason(std::size_t chunkBytes, int valueBytes, std::size_t outBytes);
+
 // Decodes the stored `chunk` of `chunkBytes` bytes into `out`, which receives `outBytes` bytes:
 // values of `valueBytes` bytes (1, 2 or 4) in the order stored. The chunk is a 12-byte header (the
 // decoded size, 64-bit big endian, and the block size in bytes, 32-bit big endian), then for each

@@ -359,6 +359,17 @@ bool Hdf5Source::ReadBitshuffleChunk(std::int64_t index, Frame& frame, Message& 
     // A chunk larger than the file is left to the library, which says what is wrong.
     if (bytes == 0 || mask != 0 || bytes > fileSize)
         return false;
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * PixelTypeBytes(type);
+    const auto damaged = [&](const std::string& why) {
+        failure = FrameFileFailure(name, "its frame " + std::to_string(index) + " is damaged (" +
+                                             why + ")");
+        return true;
+    };
+    if (std::string why = BitshuffleLz4SizeReason(static_cast<std::size_t>(bytes),
+                                                  PixelTypeBytes(type), frameBytes);
+        !why.empty())
+        return damaged(why);
     if (chunk_.size() < bytes)
         chunk_.resize(static_cast<std::size_t>(bytes));
     std::uint32_t filters = 0;
@@ -368,18 +379,13 @@ bool Hdf5Source::ReadBitshuffleChunk(std::int64_t index, Frame& frame, Message& 
     }
     if (filters != 0)
         return false;
-    const std::size_t frameBytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * PixelTypeBytes(type);
     // Small frames are decoded on this thread alone.
     if (!pool_ && frameBytes > (std::size_t{1} << 20))
         pool_ = std::make_unique<WorkerPool>();
     const std::string why =
         DecodeBitshuffleLz4(chunk_.data(), static_cast<std::size_t>(bytes), PixelTypeBytes(type),
                             FrameBytes(frame), frameBytes, pool_.get());
-    if (!why.empty())
-        failure = FrameFileFailure(name, "its frame " + std::to_string(index) + " is damaged (" +
-                                             why + ")");
-    return true;
+    return why.empty() || damaged(why);
 }
 
 FrameRead Hdf5Source::Read(std::int64_t index, Frame&& recycled) {
