@@ -1,7 +1,9 @@
 // Reading one 2048 x 2048 16-bit frame of the default silicon pattern (Gaussian spots on a
 // sloping background with read and shot noise) from a detector file opened once, as a scan reads
 // frame after frame (into the pixels of the frame before): from an uncompressed and from a
-// bitshuffle-LZ4 HDF5 stack, from an EDF and from a TIFF file; goal: 10 ms each.
+// bitshuffle-LZ4 HDF5 stack, from an EDF and from a TIFF file; goal: 10 ms each. The
+// bitshuffle-LZ4 frame is read by the reader's own decoder and, to compare, through the HDF5
+// library's filter plugin.
 #include <benchmark/benchmark.h>
 
 #include "bench/cases.h"
@@ -68,9 +70,9 @@ const Files& TheFiles() {
 // Reads the frame again and again; with `recycle` into the pixels of the frame read before, as a
 // scan reads frame after frame, else into a new frame each time.
 void ReadOneFrame(benchmark::State& state, const std::string& path, const std::string& dataset,
-                  std::int64_t frame, bool recycle = true) {
+                  std::int64_t frame, bool recycle = true, const FrameReadOptions& options = {}) {
     Message failure;
-    const std::unique_ptr<FrameFile> file = FrameFile::Open({path, dataset, {}}, failure);
+    const std::unique_ptr<FrameFile> file = FrameFile::Open({path, dataset, {}}, failure, options);
     if (!file) {
         state.SkipWithError(failure.text.c_str());
         return;
@@ -99,6 +101,10 @@ void Hdf5BitshuffleLz4(benchmark::State& state) {
 void Hdf5BitshuffleLz4NewFrame(benchmark::State& state) {
     ReadOneFrame(state, TheFiles().bitshuffle, "/entry/data/data", 1, false);
 }
+void Hdf5BitshuffleLz4Plugin(benchmark::State& state) {
+    ReadOneFrame(state, TheFiles().bitshuffle, "/entry/data/data", 1, true,
+                 {.hdf5FilterPlugins = true});
+}
 void Edf(benchmark::State& state) {
     ReadOneFrame(state, TheFiles().edf, "", 0);
 }
@@ -109,8 +115,10 @@ void Tiff(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(Hdf5Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(Hdf5BitshuffleLz4)->Unit(benchmark::kMillisecond);
-BENCHMARK(Hdf5BitshuffleLz4NewFrame)->Unit(benchmark::kMillisecond);
+// The reader's own decoder shares a frame's blocks out over threads: CPU time is the process's.
+BENCHMARK(Hdf5BitshuffleLz4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Hdf5BitshuffleLz4NewFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(Hdf5BitshuffleLz4Plugin)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(Edf)->Unit(benchmark::kMillisecond);
 BENCHMARK(Tiff)->Unit(benchmark::kMillisecond);
 

@@ -240,8 +240,8 @@ std::string WriteHdf5Frames(const std::string& path, const std::vector<Frame>& f
             return "the LZ4 filter cannot be set";
         break;
     case Hdf5Compression::BitshuffleLz4: {
-        // Block size 0 (chosen by the filter), compression 2 (LZ4).
-        const unsigned values[2] = {0, 2};
+        // The block size (0: chosen by the filter), compression 2 (LZ4).
+        const unsigned values[2] = {set.bitshuffleBlock, 2};
         if (H5Pset_filter(dcpl.id, 32008, H5Z_FLAG_MANDATORY, 2, values) < 0)
             return "the bitshuffle filter cannot be set";
         break;
@@ -283,6 +283,50 @@ std::string WriteHdf5Frames(const std::string& path, const std::vector<Frame>& f
             if (!why.empty())
                 return why;
     }
+    return {};
+}
+
+namespace {
+
+// The dataset of an HDF5 file opened for reading or writing, and the offset of its chunk that
+// begins at `frame`.
+struct ChunkOf {
+    H5 file{-1, H5Fclose}, data{-1, H5Dclose};
+    hsize_t offset[3] = {0, 0, 0};
+    hsize_t* at = offset;
+
+    ChunkOf(const std::string& path, const std::string& dataset, std::int64_t frame, bool write)
+        : file{H5Fopen(path.c_str(), write ? H5F_ACC_RDWR : H5F_ACC_RDONLY, H5P_DEFAULT), H5Fclose},
+          data{file.id < 0 ? -1 : H5Dopen2(file.id, dataset.c_str(), H5P_DEFAULT), H5Dclose} {
+        const H5 space{data.id < 0 ? -1 : H5Dget_space(data.id), H5Sclose};
+        if (space.id >= 0 && H5Sget_simple_extent_ndims(space.id) == 3)
+            offset[0] = static_cast<hsize_t>(frame);
+        else
+            at = offset + 1;
+    }
+};
+
+} // namespace
+
+std::string ReadHdf5Chunk(const std::string& path, const std::string& dataset, std::int64_t frame,
+                          std::string& bytes) {
+    const ChunkOf chunk(path, dataset, frame, false);
+    hsize_t size = 0;
+    if (chunk.data.id < 0 || H5Dget_chunk_storage_size(chunk.data.id, chunk.at, &size) < 0)
+        return "cannot find the chunk of frame " + std::to_string(frame);
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::uint32_t mask = 0;
+    if (H5Dread_chunk(chunk.data.id, H5P_DEFAULT, chunk.at, &mask, bytes.data()) < 0)
+        return "cannot read the chunk of frame " + std::to_string(frame);
+    return {};
+}
+
+std::string WriteHdf5Chunk(const std::string& path, const std::string& dataset, std::int64_t frame,
+                           const std::string& bytes, unsigned filterMask) {
+    const ChunkOf chunk(path, dataset, frame, true);
+    if (chunk.data.id < 0 || H5Dwrite_chunk(chunk.data.id, H5P_DEFAULT, filterMask, chunk.at,
+                                            bytes.size(), bytes.data()) < 0)
+        return "cannot write the chunk of frame " + std::to_string(frame);
     return {};
 }
 

@@ -47,7 +47,8 @@ struct Hdf5Dataset {
     std::string storedType;
     Hdf5Compression compression = Hdf5Compression::None;
     int framesPerChunk = 1;
-    bool nexusDefault = false; // the root's and the entry's "default", the group's "signal"
+    unsigned bitshuffleBlock = 0; // values per bitshuffle block; 0: the filter's choice
+    bool nexusDefault = false;    // the root's and the entry's "default", the group's "signal"
 };
 
 // Writes the frames (one size and type) as `set` into the HDF5 file at `path`, made anew or
@@ -55,6 +56,15 @@ struct Hdf5Dataset {
 // columns) for a single frame when `set.dims` has 2 entries. Empty on success, else what failed.
 std::string WriteHdf5Frames(const std::string& path, const std::vector<Frame>& frames,
                             Hdf5Dataset set);
+
+// The stored bytes of the chunk of `dataset` that begins at frame `frame` (a 3-D dataset) or the
+// chunk of a 2-D one, as its filters left them, into `bytes`. Empty on success, else what failed.
+std::string ReadHdf5Chunk(const std::string& path, const std::string& dataset, std::int64_t frame,
+                          std::string& bytes);
+// Stores `bytes` as that chunk as they are, marked with `filterMask` (bit i set: filter i of the
+// pipeline was skipped). Empty on success, else what failed.
+std::string WriteHdf5Chunk(const std::string& path, const std::string& dataset, std::int64_t frame,
+                           const std::string& bytes, unsigned filterMask = 0);
 
 // Writes a 1-D dataset of `n` unsigned 16-bit values at `dataset` (a wrong rank for an image).
 std::string WriteHdf5Line(const std::string& path, const std::string& dataset, int n);

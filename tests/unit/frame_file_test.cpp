@@ -1,10 +1,12 @@
 // The detector image reader: every format written here (EDF and TIFF byte by byte, HDF5 through
 // the library and its installed filters) reads back pixel for pixel, a stack frame by frame; the
-// default image of an HDF5 file; naming a frame; and every bad input ends in its message.
+// reader's own bitshuffle-LZ4 decoder against the filter's data, whole and damaged; the default
+// image of an HDF5 file; naming a frame; and every bad input ends in its message.
 #include "xelmor/files/frame_file.h"
 
 #include "bench/frame_writers.h"
 #include "tests/unit/test_support.h"
+#include "xelmor/files/bitshuffle_lz4.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,264 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"hdf5_u8_lz4", Kind::Hdf5, PixelType::U8, false, Hdf5Compression::Lz4},
         RoundTrip{"hdf5_float_gzip", Kind::Hdf5, PixelType::F32, false, Hdf5Compression::Gzip}),
     [](const ::testing::TestParamInfo<RoundTrip>& info) { return info.param.name; });
+
+// Bitshuffle-LZ4 frames stored one to a chunk, as detector software writes them, are decoded by
+// the reader itself: every value as the HDF5 filter wrote it, for frames whose values fill no
+// whole number of blocks nor of groups of 8, read alike through the filter's plugin. Chunks of
+// several frames go through the library.
+struct ChunkCase {
+    std::string name;
+    PixelType type;
+    int width, height, frames;
+    unsigned block = 0; // values per block; 0: the filter's choice (8192 bytes)
+    int framesPerChunk = 1;
+    bool image = false; // a 2-D dataset of one frame
+};
+
+void PrintTo(const ChunkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Hdf5BitshuffleChunks : public test::TempFolderTest,
+                             public ::testing::WithParamInterface<ChunkCase> {};
+
+constexpr const char* kStackPath = "/entry/data/data";
+
+// Reads every frame of `name` (last first, each into the pixels of the one before) and compares
+// it with what was written.
+void ExpectFrames(const FrameName& name, const std::vector<Frame>& frames,
+                  const FrameReadOptions& options, const std::string& what) {
+    Message failure;
+    const std::unique_ptr<FrameFile> file = FrameFile::Open(name, failure, options);
+    ASSERT_TRUE(file) << failure.text;
+    ASSERT_EQ(file->Count(), static_cast<std::int64_t>(frames.size()));
+    Frame last;
+    for (std::size_t i = frames.size(); i-- > 0;) {
+        FrameRead r = file->Read(static_cast<std::int64_t>(i), std::move(last));
+        ASSERT_TRUE(r.frame) << r.failure.text;
+        ExpectSamePixels(*r.frame, frames[i], what + " frame " + std::to_string(i));
+        last = std::move(*r.frame);
+    }
+}
+
+void SetBigEndian(std::string& bytes, std::size_t at, std::uint64_t value, int n) {
+    for (int i = 0; i < n; ++i)
+        bytes[at + static_cast<std::size_t>(i)] =
+            static_cast<char>((value >> (8 * (n - 1 - i))) & 0xff);
+}
+
+TEST_P(Hdf5BitshuffleChunks, ReadsEveryValueAsTheFilterWroteIt) {
+    const ChunkCase& c = GetParam();
+    std::vector<Frame> frames;
+    for (int i = 0; i < c.frames; ++i)
+        frames.push_back(TestFrame(c.type, c.width, c.height, 7 + static_cast<unsigned>(i)));
+    Hdf5Dataset set;
+    set.compression = Hdf5Compression::BitshuffleLz4;
+    set.bitshuffleBlock = c.block;
+    set.framesPerChunk = c.framesPerChunk;
+    if (c.image)
+        set.dims = {0, 0};
+    const std::string path = Path("frames.h5");
+    ASSERT_EQ(WriteHdf5Frames(path, frames, set), "");
+    const FrameName name{path, kStackPath, {}};
+    ExpectFrames(name, frames, {}, c.name);
+    ExpectFrames(name, frames, {.hdf5FilterPlugins = true}, c.name + " through the plugin");
+
+    // The reader's own decoder read them: a header that lies about the chunk's size is its
+    // finding. (Chunks of several frames are left to the library, which finds them right.)
+    if (c.framesPerChunk > 1)
+        return;
+    std::string chunk;
+    ASSERT_EQ(ReadHdf5Chunk(path, kStackPath, 0, chunk), "");
+    const std::size_t bytes = static_cast<std::size_t>(c.width * c.height * PixelTypeBytes(c.type));
+    SetBigEndian(chunk, 0, bytes + 8, 8);
+    ASSERT_EQ(WriteHdf5Chunk(path, kStackPath, 0, chunk), "");
+    const FrameRead r = ReadFrame(name);
+    EXPECT_FALSE(r.frame);
+    EXPECT_EQ(r.failure.text, "Cannot read the image " + path + "::" + kStackPath +
+                                  ": its frame 0 is damaged (the bitshuffle-LZ4 header gives " +
+                                  std::to_string(bytes + 8) + " bytes, but the frame has " +
+                                  std::to_string(bytes) + ").");
+}
+
+// 131 x 67 = 8777 values: blocks of 8192, 4096 or 2048 values, a last block of 584 (73 groups of
+// 8) and one value left.
+INSTANTIATE_TEST_SUITE_P(
+    Frames, Hdf5BitshuffleChunks,
+    ::testing::Values(ChunkCase{"u8", PixelType::U8, 131, 67, 3},
+                      ChunkCase{"u16", PixelType::U16, 131, 67, 3},
+                      ChunkCase{"u32", PixelType::U32, 131, 67, 2},
+                      ChunkCase{"f32", PixelType::F32, 131, 67, 2},
+                      ChunkCase{"u16_image", PixelType::U16, 131, 67, 1, 0, 1, true},
+                      ChunkCase{"u16_blocks_of_24", PixelType::U16, 37, 23, 2, 24},
+                      ChunkCase{"u32_fewer_than_8", PixelType::U32, 3, 2, 2},
+                      // Large enough to be shared out over threads.
+                      ChunkCase{"u16_threads", PixelType::U16, 1031, 523, 2},
+                      ChunkCase{"u16_two_frames_a_chunk", PixelType::U16, 131, 67, 3, 0, 2}),
+    [](const ::testing::TestParamInfo<ChunkCase>& info) { return info.param.name; });
+
+class Hdf5BitshuffleChunk : public test::TempFolderTest {};
+
+TEST_F(Hdf5BitshuffleChunk, ChunkStoredWithoutItsFilterIsReadByTheLibrary) {
+    const std::vector<Frame> frames = TestStack(PixelType::U16, 3);
+    Hdf5Dataset set;
+    set.compression = Hdf5Compression::BitshuffleLz4;
+    const std::string path = Path("frames.h5");
+    ASSERT_EQ(WriteHdf5Frames(path, frames, set), "");
+    const Frame other = TestFrame(PixelType::U16, 37, 23, 99);
+    ASSERT_EQ(WriteHdf5Chunk(path, kStackPath, 1, StoredPixels(other, false), 1), "");
+    ExpectFrames({path, kStackPath, {}}, {frames[0], other, frames[2]}, {}, "filter skipped");
+}
+
+// A damaged chunk of frame 1 (of two) gives its message; frame 0 is still read.
+struct DamagedChunk {
+    std::string name;
+    // Damages the chunk; `blocks` are the offsets of its blocks' sizes.
+    std::function<void(std::string& chunk, const std::vector<std::size_t>& blocks)> damage;
+    std::string reason; // in "its frame 1 is damaged (...)"; a trailing "*" matches any rest
+    bool large = false; // 1031 x 523 values (132 blocks, shared out over threads), else 131 x 67
+};
+
+void PrintTo(const DamagedChunk& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Hdf5DamagedChunk : public test::TempFolderTest,
+                         public ::testing::WithParamInterface<DamagedChunk> {};
+
+TEST_P(Hdf5DamagedChunk, SaysWhatIsWrong) {
+    const DamagedChunk& c = GetParam();
+    const int w = c.large ? 1031 : 131, h = c.large ? 523 : 67;
+    const std::vector<Frame> frames = {TestFrame(PixelType::U16, w, h, 1),
+                                       TestFrame(PixelType::U16, w, h, 2)};
+    Hdf5Dataset set;
+    set.compression = Hdf5Compression::BitshuffleLz4;
+    const std::string path = Path("frames.h5");
+    ASSERT_EQ(WriteHdf5Frames(path, frames, set), "");
+    std::string chunk;
+    ASSERT_EQ(ReadHdf5Chunk(path, kStackPath, 1, chunk), "");
+    std::vector<std::size_t> blocks;
+    for (std::size_t at = 12; at + 4 <= chunk.size();) {
+        blocks.push_back(at);
+        std::uint32_t size = 0;
+        for (int i = 0; i < 4; ++i)
+            size = size << 8 | static_cast<unsigned char>(chunk[at + static_cast<std::size_t>(i)]);
+        at += 4 + size;
+    }
+    c.damage(chunk, blocks);
+    ASSERT_EQ(WriteHdf5Chunk(path, kStackPath, 1, chunk), "");
+
+    Message failure;
+    const std::unique_ptr<FrameFile> file = FrameFile::Open({path, kStackPath, {}}, failure);
+    ASSERT_TRUE(file) << failure.text;
+    const FrameRead r = file->Read(1);
+    EXPECT_FALSE(r.frame);
+    EXPECT_EQ(r.failure.icon, MsgIcon::Stop);
+    const std::string head =
+        "Cannot read the image " + path + "::" + kStackPath + ": its frame 1 is damaged (";
+    if (c.reason.back() == '*')
+        EXPECT_EQ(r.failure.text.substr(0, head.size() + c.reason.size() - 1),
+                  head + c.reason.substr(0, c.reason.size() - 1));
+    else
+        EXPECT_EQ(r.failure.text, head + c.reason + ").");
+    const FrameRead first = file->Read(0);
+    ASSERT_TRUE(first.frame) << first.failure.text;
+    ExpectSamePixels(*first.frame, frames[0], "frame 0");
+}
+
+// 131 x 67 values of 2 bytes: 17554 bytes in blocks of 4096, 4096 and 584 values and 2 bytes
+// after them.
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, Hdf5DamagedChunk,
+    ::testing::Values(
+        DamagedChunk{"header_cut", [](std::string& c, auto&) { c.resize(5); },
+                     "the chunk of 5 bytes is shorter than the 12-byte header of bitshuffle-LZ4 "
+                     "data"},
+        DamagedChunk{"decoded_size", [](std::string& c, auto&) { SetBigEndian(c, 0, 17552, 8); },
+                     "the bitshuffle-LZ4 header gives 17552 bytes, but the frame has 17554"},
+        DamagedChunk{"block_size_zero", [](std::string& c, auto&) { SetBigEndian(c, 8, 0, 4); },
+                     "the bitshuffle-LZ4 header gives blocks of 0 bytes, which is no block size "
+                     "of values of 2 bytes"},
+        DamagedChunk{"block_size_odd", [](std::string& c, auto&) { SetBigEndian(c, 8, 8190, 4); },
+                     "the bitshuffle-LZ4 header gives blocks of 8190 bytes, which is no block "
+                     "size of values of 2 bytes"},
+        DamagedChunk{"block_size_absurd",
+                     [](std::string& c, auto&) { SetBigEndian(c, 8, 0xFFFFFFF0u, 4); },
+                     "the bitshuffle-LZ4 header gives blocks of 4294967280 bytes, which is no "
+                     "block size of values of 2 bytes"},
+        DamagedChunk{"block_past_end",
+                     [](std::string& c, const auto& b) { SetBigEndian(c, b[1], 0x7FFFFFFF, 4); },
+                     "bitshuffle-LZ4 block 2 of 3 runs past the end of the chunk (2147483647 "
+                     "compressed bytes, *"},
+        DamagedChunk{"block_not_lz4",
+                     [](std::string& c, const auto& b) {
+                         std::fill(c.begin() + static_cast<std::ptrdiff_t>(b[1] + 4),
+                                   c.begin() + static_cast<std::ptrdiff_t>(b[2]), '\xff');
+                     },
+                     "bitshuffle-LZ4 block 2 of 3 is no valid LZ4 data"},
+        DamagedChunk{"block_decodes_short",
+                     [](std::string& c, const auto& b) {
+                         // An LZ4 block of 8 literal bytes, then the 2 bytes after the blocks.
+                         const std::string tail = c.substr(c.size() - 2);
+                         c.resize(b[2]);
+                         c += std::string("\0\0\0\x09\x80", 5) + "12345678" + tail;
+                     },
+                     "bitshuffle-LZ4 block 3 of 3 decompresses to 8 bytes, not 1168"},
+        DamagedChunk{"ends_in_a_size", [](std::string& c, const auto& b) { c.resize(b[2] + 2); },
+                     "the chunk ends before the size of block 3 of 3"},
+        DamagedChunk{"chunk_too_large", [](std::string& c, auto&) { c.resize(80000, '\0'); },
+                     "the chunk of 80000 bytes is larger than bitshuffle-LZ4 data of 17554 bytes "
+                     "can be"},
+        DamagedChunk{"last_values_missing", [](std::string& c, auto&) { c.pop_back(); },
+                     "the chunk lacks the last 2 bytes of the frame, which follow the blocks "
+                     "uncompressed"},
+        // A block far into the frame, decoded by another thread than the first blocks.
+        DamagedChunk{"large_block_not_lz4",
+                     [](std::string& c, const auto& b) {
+                         std::fill(c.begin() + static_cast<std::ptrdiff_t>(b[99] + 4),
+                                   c.begin() + static_cast<std::ptrdiff_t>(b[100]), '\xff');
+                     },
+                     "bitshuffle-LZ4 block 100 of 132 is no valid LZ4 data", true}),
+    [](const ::testing::TestParamInfo<DamagedChunk>& info) { return info.param.name; });
+
+// Chunks damaged at random, byte by byte or cut short, decode or give a reason; nothing is read
+// or written out of place (the sanitizer build checks every access).
+class BitshuffleLz4Decoder : public test::TempFolderTest {};
+
+TEST_F(BitshuffleLz4Decoder, RandomDamageEndsInValuesOrAReason) {
+    const std::string path = Path("frame.h5");
+    const Frame frame = TestFrame(PixelType::U32, 61, 29, 5);
+    Hdf5Dataset set;
+    set.compression = Hdf5Compression::BitshuffleLz4;
+    set.bitshuffleBlock = 256;
+    ASSERT_EQ(WriteHdf5Frames(path, {frame}, set), "");
+    std::string good;
+    ASSERT_EQ(ReadHdf5Chunk(path, kStackPath, 0, good), "");
+
+    const std::size_t outBytes = 61 * 29 * 4;
+    std::vector<unsigned char> out(outBytes);
+    ASSERT_EQ(DecodeBitshuffleLz4(reinterpret_cast<const unsigned char*>(good.data()), good.size(),
+                                  4, out.data(), outBytes),
+              "");
+    std::mt19937 random(11);
+    int failed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string chunk = good;
+        if (round % 4 == 0) {
+            chunk.resize(std::uniform_int_distribution<std::size_t>(0, good.size() - 1)(random));
+        } else {
+            for (int i = 0, n = 1 + round % 3; i < n; ++i)
+                chunk[std::uniform_int_distribution<std::size_t>(0, chunk.size() - 1)(random)] =
+                    static_cast<char>(random());
+        }
+        // An exact fit, so that the sanitizers see any read past the chunk.
+        std::vector<unsigned char> bytes(chunk.begin(), chunk.end());
+        const std::string why =
+            DecodeBitshuffleLz4(bytes.data(), bytes.size(), 4, out.data(), outBytes);
+        failed += why.empty() ? 0 : 1;
+    }
+    EXPECT_GE(failed, 750); // every chunk cut short, at least
+}
 
 // Signed, 64-bit and big-endian stored values are read as the values they are.
 class FrameConversion : public test::TempFolderTest {};

@@ -246,7 +246,8 @@ bool ForDetectorReader(const FrameName& name) {
 FrameFile::FrameFile(std::unique_ptr<FrameSource> source) : source_(std::move(source)) {}
 FrameFile::~FrameFile() = default;
 
-std::unique_ptr<FrameFile> FrameFile::Open(const FrameName& name, Message& failure) {
+std::unique_ptr<FrameFile> FrameFile::Open(const FrameName& name, Message& failure,
+                                           const FrameReadOptions& options) {
     std::unique_ptr<ByteSource> bytes = OpenFileBytes(name.file);
     if (!bytes) {
         failure = FrameFileFailure(name.file, kCannotOpenReason);
@@ -255,7 +256,7 @@ std::unique_ptr<FrameFile> FrameFile::Open(const FrameName& name, Message& failu
     std::unique_ptr<FrameSource> source;
     if (FormatOfBytes(*bytes) == FrameFormat::Hdf5) {
         bytes.reset();
-        source = OpenHdf5(name.file, name.dataset, failure);
+        source = OpenHdf5(name.file, name.dataset, options, failure);
     } else {
         source = OpenBytesAs(std::move(bytes), name.file, failure);
     }

@@ -65,6 +65,15 @@ struct FrameRead {
     Message failure;
 };
 
+// How FrameFile decodes frames; the defaults serve every program.
+struct FrameReadOptions {
+    // An HDF5 stack or image stored one frame to a chunk, compressed by bitshuffle-LZ4 alone, is
+    // read raw and decoded by the reader itself, on the threads of a pool and straight into the
+    // frame. True reads it through the HDF5 library's filter plugin as every other compressed
+    // dataset is (to compare the two).
+    bool hdf5FilterPlugins = false;
+};
+
 class FrameSource;
 
 // An open detector image file: one image, or a stack of images of one size. Opened read-only;
@@ -77,7 +86,8 @@ public:
     // "default" data group, that group's "signal" dataset), or else the first 3-D integer
     // dataset, or else the first 2-D one. Nothing (and `failure` says why) when the file cannot
     // be opened, is of no known format or holds no image.
-    static std::unique_ptr<FrameFile> Open(const FrameName& name, Message& failure);
+    static std::unique_ptr<FrameFile> Open(const FrameName& name, Message& failure,
+                                           const FrameReadOptions& options = {});
     // The same over bytes in memory (TIFF and EDF; for tests and fuzzing); `label` names them in
     // messages.
     static std::unique_ptr<FrameFile> OpenBytes(std::string bytes, const std::string& label,

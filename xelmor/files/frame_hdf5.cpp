@@ -1,7 +1,9 @@
 // HDF5 frames through the HDF5 library: a 2-D dataset is one image, a 3-D one a stack of
 // images (frames, rows, columns), read one frame at a time by a hyperslab. Compressed datasets
 // are read through the filters the library has or loads from its plugin folder (gzip is built
-// in; LZ4 and bitshuffle-LZ4 come as Debian's plugins).
+// in; LZ4 and bitshuffle-LZ4 come as Debian's plugins). Bitshuffle-LZ4 frames stored one to a
+// chunk, as detector software writes them, are read raw and decoded by the reader itself, on
+// several threads and straight into the frame.
 #include <hdf5.h>
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "xelmor/core/worker_pool.h"
+#include "xelmor/files/bitshuffle_lz4.h"
 #include "xelmor/files/frame_source.h"
 
 namespace xelmor {
@@ -299,6 +303,30 @@ std::string MissingFilterReason(const std::string& filter) {
            "folder named by HDF5_PLUGIN_PATH)";
 }
 
+// True when every chunk of `dataset` holds one whole frame (of `rank` 2 or 3) compressed by
+// bitshuffle-LZ4 alone and its stored values are those of the memory type `memType`, so that a
+// chunk's decoded bytes are the frame's pixels as they are.
+bool FramesAreBitshuffleChunks(hid_t dataset, hid_t type, hid_t memType, int rank,
+                               const hsize_t dims[3]) {
+    const Id dcpl(H5Dget_create_plist(dataset), H5Pclose);
+    if (!dcpl.ok() || H5Pget_layout(dcpl.get()) != H5D_CHUNKED || H5Tequal(type, memType) <= 0)
+        return false;
+    hsize_t chunk[3] = {1, 0, 0};
+    if (H5Pget_chunk(dcpl.get(), rank, rank == 3 ? chunk : chunk + 1) != rank || chunk[0] != 1 ||
+        chunk[1] != dims[1] || chunk[2] != dims[2])
+        return false;
+    if (H5Pget_nfilters(dcpl.get()) != 1)
+        return false;
+    // The filter's values: its version (major, minor), the value size, the block size in values
+    // (0: the filter's choice) and the compression.
+    unsigned flags = 0, config = 0, values[8] = {};
+    std::size_t nvalues = 8;
+    const H5Z_filter_t id =
+        H5Pget_filter2(dcpl.get(), 0, &flags, &nvalues, values, 0, nullptr, &config);
+    return id == kBitshuffleFilter && nvalues >= 5 && values[4] == kBitshuffleLz4 &&
+           values[2] == H5Tget_size(type);
+}
+
 class Hdf5Source : public FrameSource {
 public:
     FrameRead Read(std::int64_t index, Frame&& recycled) override;
@@ -306,7 +334,59 @@ public:
     Id file, dataset, fileSpace, memType;
     int rank = 0;
     std::uint64_t fileSize = 0;
+    bool bitshuffleChunks = false; // each frame a chunk the reader decodes itself
+
+private:
+    // Reads frame `index` as its raw chunk and decodes it into `frame`: true when done (with
+    // `failure` set when the chunk is damaged); false when the library must read the frame (the
+    // chunk is not stored, or was stored without its filter).
+    bool ReadBitshuffleChunk(std::int64_t index, Frame& frame, Message& failure);
+
+    std::vector<unsigned char> chunk_; // the last chunk read, kept for the next
+    std::unique_ptr<WorkerPool> pool_;
 };
+
+bool Hdf5Source::ReadBitshuffleChunk(std::int64_t index, Frame& frame, Message& failure) {
+    const hsize_t offset[3] = {static_cast<hsize_t>(index), 0, 0};
+    const hsize_t* at = rank == 3 ? offset : offset + 1;
+    unsigned mask = 0;
+    haddr_t address = 0;
+    hsize_t bytes = 0;
+    if (H5Dget_chunk_info_by_coord(dataset.get(), at, &mask, &address, &bytes) < 0) {
+        H5Eclear2(H5E_DEFAULT);
+        return false;
+    }
+    // A chunk larger than the file is left to the library, which says what is wrong.
+    if (bytes == 0 || mask != 0 || bytes > fileSize)
+        return false;
+    const std::size_t frameBytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * PixelTypeBytes(type);
+    const auto damaged = [&](const std::string& why) {
+        failure = FrameFileFailure(name, "its frame " + std::to_string(index) + " is damaged (" +
+                                             why + ")");
+        return true;
+    };
+    if (std::string why = BitshuffleLz4SizeReason(static_cast<std::size_t>(bytes),
+                                                  PixelTypeBytes(type), frameBytes);
+        !why.empty())
+        return damaged(why);
+    if (chunk_.size() < bytes)
+        chunk_.resize(static_cast<std::size_t>(bytes));
+    std::uint32_t filters = 0;
+    if (H5Dread_chunk(dataset.get(), H5P_DEFAULT, at, &filters, chunk_.data()) < 0) {
+        H5Eclear2(H5E_DEFAULT);
+        return false;
+    }
+    if (filters != 0)
+        return false;
+    // Small frames are decoded on this thread alone.
+    if (!pool_ && frameBytes > (std::size_t{1} << 20))
+        pool_ = std::make_unique<WorkerPool>();
+    const std::string why =
+        DecodeBitshuffleLz4(chunk_.data(), static_cast<std::size_t>(bytes), PixelTypeBytes(type),
+                            FrameBytes(frame), frameBytes, pool_.get());
+    return why.empty() || damaged(why);
+}
 
 FrameRead Hdf5Source::Read(std::int64_t index, Frame&& recycled) {
     const Quiet quiet;
@@ -324,6 +404,11 @@ FrameRead Hdf5Source::Read(std::int64_t index, Frame&& recycled) {
     hsize_t* s = rank == 3 ? start : start + 1;
     hsize_t* c = rank == 3 ? count : count + 1;
     start[0] = static_cast<hsize_t>(index);
+    if (bitshuffleChunks && ReadBitshuffleChunk(index, *frame, r.failure)) {
+        if (r.failure.text.empty())
+            r.frame = std::move(frame);
+        return r;
+    }
     const hsize_t memDims[2] = {static_cast<hsize_t>(height), static_cast<hsize_t>(width)};
     const Id memSpace(H5Screate_simple(2, memDims, nullptr), H5Sclose);
     if (H5Sselect_hyperslab(fileSpace.get(), H5S_SELECT_SET, s, nullptr, c, nullptr) < 0 ||
@@ -374,7 +459,7 @@ bool PixelTypeOf(hid_t type, PixelType& pixelType, Id& memType) {
 } // namespace
 
 std::unique_ptr<FrameSource> OpenHdf5(const std::string& path, const std::string& datasetPath,
-                                      Message& failure) {
+                                      const FrameReadOptions& options, Message& failure) {
     const Quiet quiet;
     auto source = std::make_unique<Hdf5Source>();
     source->format = FrameFormat::Hdf5;
@@ -460,6 +545,9 @@ std::unique_ptr<FrameSource> OpenHdf5(const std::string& path, const std::string
         return nullptr;
     }
     source->rank = rank;
+    source->bitshuffleChunks =
+        !options.hdf5FilterPlugins && FramesAreBitshuffleChunks(source->dataset.get(), type.get(),
+                                                                source->memType.get(), rank, dims);
     source->width = static_cast<int>(dims[2]);
     source->height = static_cast<int>(dims[1]);
     source->count =

@@ -43,7 +43,7 @@ std::unique_ptr<FrameSource> OpenEdf(std::unique_ptr<ByteSource> bytes, const st
 std::unique_ptr<FrameSource> OpenTiff(std::unique_ptr<ByteSource> bytes, const std::string& name,
                                       Message& failure);
 std::unique_ptr<FrameSource> OpenHdf5(const std::string& path, const std::string& dataset,
-                                      Message& failure);
+                                      const FrameReadOptions& options, Message& failure);
 
 // The reason when a frame index lies outside 0 .. count - 1.
 std::string NoSuchFrameReason(std::int64_t index, std::int64_t count);
