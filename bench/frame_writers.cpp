@@ -8,6 +8,8 @@
 #include <fstream>
 #include <variant>
 
+#include "xelmor/files/floating_point_mode.h"
+
 namespace xelmor {
 
 namespace {
@@ -207,6 +209,7 @@ const unsigned char* PixelData(const Frame& f) {
 
 std::string WriteHdf5Frames(const std::string& path, const std::vector<Frame>& frames,
                             Hdf5Dataset set) {
+    const KeepFloatingPointMode mode; // a filter plugin loaded here leaves it as it was
     if (frames.empty())
         return "no frames";
     const Frame& first = frames.front();
@@ -310,6 +313,7 @@ struct ChunkOf {
 
 std::string ReadHdf5Chunk(const std::string& path, const std::string& dataset, std::int64_t frame,
                           std::string& bytes) {
+    const KeepFloatingPointMode mode; // a filter plugin loaded here leaves it as it was
     const ChunkOf chunk(path, dataset, frame, false);
     hsize_t size = 0;
     if (chunk.data.id < 0 || H5Dget_chunk_storage_size(chunk.data.id, chunk.at, &size) < 0)
@@ -323,6 +327,7 @@ std::string ReadHdf5Chunk(const std::string& path, const std::string& dataset, s
 
 std::string WriteHdf5Chunk(const std::string& path, const std::string& dataset, std::int64_t frame,
                            const std::string& bytes, unsigned filterMask) {
+    const KeepFloatingPointMode mode; // a filter plugin loaded here leaves it as it was
     const ChunkOf chunk(path, dataset, frame, true);
     if (chunk.data.id < 0 || H5Dwrite_chunk(chunk.data.id, H5P_DEFAULT, filterMask, chunk.at,
                                             bytes.size(), bytes.data()) < 0)
@@ -331,6 +336,7 @@ std::string WriteHdf5Chunk(const std::string& path, const std::string& dataset, 
 }
 
 std::string WriteHdf5Line(const std::string& path, const std::string& dataset, int n) {
+    const KeepFloatingPointMode mode; // a filter plugin loaded here leaves it as it was
     const H5 file{OpenOrCreate(path), H5Fclose};
     if (file.id < 0)
         return "cannot create " + path;
@@ -349,6 +355,7 @@ std::string WriteHdf5Line(const std::string& path, const std::string& dataset, i
 }
 
 std::string WriteHdf5WithForeignFilter(const std::string& path, const Frame& frame) {
+    const KeepFloatingPointMode mode; // a filter plugin loaded here leaves it as it was
     constexpr H5Z_filter_t kForeign = 32600;
     H5Z_class2_t filter{};
     filter.version = H5Z_CLASS_T_VERS;

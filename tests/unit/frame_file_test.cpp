@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -285,6 +286,24 @@ TEST_F(Hdf5BitshuffleChunk, ChunkStoredWithoutItsFilterIsReadByTheLibrary) {
     const Frame other = TestFrame(PixelType::U16, 37, 23, 99);
     ASSERT_EQ(WriteHdf5Chunk(path, kStackPath, 1, StoredPixels(other, false), 1), "");
     ExpectFrames({path, kStackPath, {}}, {frames[0], other, frames[2]}, {}, "filter skipped");
+}
+
+// The installed bitshuffle plugin is built with fast-math start files that switch the process to
+// flushing subnormal numbers to zero when it is loaded: writing and reading through it leaves the
+// floating-point mode as it was, so every later computation (and a JSON real written exactly)
+// keeps its subnormals.
+TEST_F(Hdf5BitshuffleChunk, LoadingTheFilterPluginKeepsSubnormalNumbers) {
+    const std::vector<Frame> frames = TestStack(PixelType::U16, 2);
+    Hdf5Dataset set;
+    set.compression = Hdf5Compression::BitshuffleLz4;
+    set.framesPerChunk = 2; // read by the library through the plugin
+    const std::string path = Path("frames.h5");
+    ASSERT_EQ(WriteHdf5Frames(path, frames, set), "");
+    ExpectFrames({path, kStackPath, {}}, frames, {.hdf5FilterPlugins = true}, "plugin");
+    volatile double smallest = std::numeric_limits<double>::denorm_min();
+    volatile double twice = smallest * 2;
+    EXPECT_GT(twice / 2, 0.0);
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 }
 
 // A damaged chunk of frame 1 (of two) gives its message; frame 0 is still read.

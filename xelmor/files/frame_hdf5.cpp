@@ -13,6 +13,7 @@
 
 #include "xelmor/core/worker_pool.h"
 #include "xelmor/files/bitshuffle_lz4.h"
+#include "xelmor/files/floating_point_mode.h"
 #include "xelmor/files/frame_source.h"
 
 namespace xelmor {
@@ -56,7 +57,8 @@ private:
 };
 
 // While it lives, the HDF5 library prints no error stack of its own: every failure becomes
-// one message of the reader. The error stack is the calling thread's own.
+// one message of the reader. The error stack is the calling thread's own. A filter plugin the
+// library loads meanwhile leaves the process's floating-point mode as it was.
 class Quiet {
 public:
     Quiet() {
@@ -68,6 +70,7 @@ public:
     Quiet& operator=(const Quiet&) = delete;
 
 private:
+    KeepFloatingPointMode mode_;
     H5E_auto2_t func_ = nullptr;
     void* data_ = nullptr;
 };
