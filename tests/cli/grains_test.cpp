@@ -29,13 +29,7 @@ const std::string kSilicon = std::string(XELMOR_BIN_DIR) + "/Silicon.struct";
 // Copper as a structure file.
 std::string CopperFile() {
     const std::string path = Temp("Copper.struct");
-    Write(path,
-          "! Crystal Structure File\r\n\r\nCopper\t! Crystal Name\r\n"
-          "3.615\t3.615\t3.615\t! Lattice constants a, b, c (A)\r\n"
-          "90\t90\t90\t! alpha, beta, gamma (degrees)\r\n\r\n4\t! Total number of atoms\r\n\r\n"
-          "! Atom\tX\tY\tZ\tOccupancy\r\nCu\t0\t0\t0\t1\r\nCu\t0\t0.5\t0.5\t1\r\n"
-          "Cu\t0.5\t0\t0.5\t1\r\nCu\t0.5\t0.5\t0\t1\r\n\r\n343\t! Cu, Debye-Waller "
-          "temperature(K)\r\n");
+    Write(path, kCopperStruct);
     return path;
 }
 

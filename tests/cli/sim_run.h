@@ -94,4 +94,13 @@ inline void Write(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// Copper (face-centred cubic, a 3.615 Angstrom) as a structure file.
+inline constexpr const char* kCopperStruct =
+    "! Crystal Structure File\r\n\r\nCopper\t! Crystal Name\r\n"
+    "3.615\t3.615\t3.615\t! Lattice constants a, b, c (A)\r\n"
+    "90\t90\t90\t! alpha, beta, gamma (degrees)\r\n\r\n4\t! Total number of atoms\r\n\r\n"
+    "! Atom\tX\tY\tZ\tOccupancy\r\nCu\t0\t0\t0\t1\r\nCu\t0\t0.5\t0.5\t1\r\n"
+    "Cu\t0.5\t0\t0.5\t1\r\nCu\t0.5\t0.5\t0\t1\r\n\r\n343\t! Cu, Debye-Waller "
+    "temperature(K)\r\n";
+
 } // namespace xelmor_sim_test

@@ -112,13 +112,12 @@ int BestPhase(const std::vector<IndexResult>& results, const std::vector<int>& e
     return best;
 }
 
-// Whether a solution explains half of the peaks used (the first `used` of the list) or a third of
-// all `peaks`: a grain of its own, not a chance of the strongest peaks.
+// Whether a solution is strong with the first `used` of the peaks paired by its search.
 bool Strong(const IndexSolution& s, int used, int peaks) {
     int usedMatched = 0;
     for (const MatchedPair& pr : s.pairs)
         usedMatched += pr.peak < used ? 1 : 0;
-    return 2 * usedMatched >= std::min(used, peaks) || 3 * s.matched >= peaks;
+    return IsStrongSolution(usedMatched, used, s.matched, peaks);
 }
 
 // Indexes the peaks with every phase, the phases shared out over the cores (each search on one

@@ -289,6 +289,10 @@ bool SamePattern(const CParameterSet& p, const Mat3& a, const Mat3& b, double to
     return true;
 }
 
+bool IsStrongSolution(int usedMatched, int used, int matched, int peaks) {
+    return 2 * usedMatched >= std::min(used, peaks) || 3 * matched >= peaks;
+}
+
 IndexOptions SearchOptions(const IndexOptions& options) {
     IndexOptions o = options;
     if (o.roughDetector) {
@@ -547,7 +551,7 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
                 if (credible && g.s.matched > bestMatched) {
                     bestMatched = g.s.matched;
                     bestUsed = g.usedMatched;
-                    bestIsStrong = 2 * g.usedMatched >= nUsed || 3 * g.s.matched >= g.s.peaks;
+                    bestIsStrong = IsStrongSolution(g.usedMatched, nUsed, g.s.matched, g.s.peaks);
                     bestAtPair = result.pairsTried;
                 }
                 // The pair's other best candidates are still simulated: one of them may

@@ -146,4 +146,9 @@ IndexResult IndexPeaks(const IndexTables& tables, const PeakList& peaks,
 // factor's modulus as it is.
 bool SamePattern(const CParameterSet& p, const Mat3& a, const Mat3& b, double tolRad);
 
+// Whether a solution is strong: it matches half of the `used` peaks the search paired (or of all
+// peaks, when fewer) or a third of all `peaks` — a crystal of its own, not a chance of the
+// strongest peaks.
+bool IsStrongSolution(int usedMatched, int used, int matched, int peaks);
+
 } // namespace xelmor
